@@ -1,0 +1,34 @@
+// Counts heap allocations made by the current thread while a scope is armed.
+// The global operator new of every test executable goes through the counter
+// (it links lumvane_test_common), so a test can prove that a render path
+// allocates nothing:
+//
+//   testing_support::AllocationScope scope;
+//   engine.process(...);
+//   EXPECT_EQ(scope.count(), 0u);
+#pragma once
+
+#include <cstddef>
+
+namespace testing_support {
+
+class AllocationScope
+{
+public:
+    AllocationScope();
+    ~AllocationScope();
+    AllocationScope(const AllocationScope&) = delete;
+    AllocationScope& operator=(const AllocationScope&) = delete;
+
+    // Allocations on this thread since the scope began.
+    std::size_t count() const;
+
+private:
+    std::size_t mStart;
+    bool mWasArmed;
+};
+
+// Allocations counted on this thread while any scope was armed.
+std::size_t allocationsOnThisThread();
+
+} // namespace testing_support

@@ -51,7 +51,7 @@ constexpr bool TableCoherente()
             return false;
         if (a.mOffset >= kPellixFinChamps && a.mOffset != 1048 && a.mOffset != 1052)
             return false;
-        if ((a.mKind == kInt) != (a.mOffset >= 560 && a.mOffset <= 608))
+        if ((a.mKind == PellixKind::kInt) != (a.mOffset >= 560 && a.mOffset <= 608))
             return false;
         for (int j = i + 1; j < kPellixNbrLignes; ++j)
         {
@@ -107,7 +107,7 @@ int CPellixCatalogue::GetTypeParametre(const char* name, long* index)
     *index = -1;
     const SPellixParam* row = RowByName(name);
     if (row == nullptr || row->mNumber < 0)
-        return kKindNone;
+        return PellixKind::kNone;
     *index = row->mNumber;
     return row->mKind;
 }

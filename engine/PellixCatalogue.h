@@ -21,13 +21,16 @@ constexpr int kPellixFinChamps = 872;
 constexpr int kPellixTailleNomCourt = 18;
 
 // Value kinds as GetTypeParametre reports them.
-enum EPellixKind : int
+namespace PellixKind
 {
-    kKindNone = 0,
-    kFloat = -1,
-    kInt = -2,
-    kEncodedFloat = -3,
+enum : int
+{
+    kNone = 0,          // not a parameter name
+    kFloat = -1,        // "%e" in files, float field
+    kInt = -2,          // "%d" in files, integer field
+    kEncodedFloat = -3, // four encoded integers in files, float field
 };
+}  // namespace PellixKind
 
 // How ParamToValue shows a stored value (see PellixTextes.cpp).
 enum class EPellixDisplay : unsigned char
@@ -78,7 +81,7 @@ struct SPellixParam
 {
     int mNumber;             // 0..216, or -1 for a field no number reaches
     const char* mFileName;   // name in preset files and the MIDI-learn file
-    int mKind;               // EPellixKind
+    int mKind;               // PellixKind
     int mOffset;             // byte offset of the field in the program record
     const char* mShortName;  // "" when the number answers "Param %d"
     const char* mLongName;   // "" when there is none
@@ -90,14 +93,10 @@ struct SPellixParam
 // The catalogue itself, in table order (211 rows: 209 numbered, 2 unnumbered).
 #define PELLIX_DEF(value) value, false
 #define PELLIX_KEPT 0.0f, true
-#define DEF PELLIX_DEF
-#define KEPT PELLIX_KEPT
 #define PELLIX_X_ROW(number, name, kind, offset, shortName, longName, display, def) \
-    {number, #name, kind, offset, shortName, longName, EPellixDisplay::display, def},
+    {number, #name, PellixKind::kind, offset, shortName, longName, EPellixDisplay::display, def},
 inline constexpr SPellixParam kPellixCatalogue[] = {PELLIX_PARAMETRES(PELLIX_X_ROW)};
 #undef PELLIX_X_ROW
-#undef DEF
-#undef KEPT
 #undef PELLIX_DEF
 #undef PELLIX_KEPT
 inline constexpr int kPellixNbrLignes = static_cast<int>(sizeof kPellixCatalogue / sizeof kPellixCatalogue[0]);

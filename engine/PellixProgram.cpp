@@ -81,7 +81,7 @@ void CPellixProgram::PellixDefaut()
     {
         if (row.mKept)
             continue;
-        if (row.mKind == kInt)
+        if (row.mKind == PellixKind::kInt)
             SetInt(row.mOffset, static_cast<std::int32_t>(row.mDefault));
         else
             SetFloat(row.mOffset, row.mDefault);
@@ -91,14 +91,14 @@ void CPellixProgram::PellixDefaut()
 void CPellixProgram::AffecteParametre(const char* name, float value)
 {
     const SPellixParam* row = CPellixCatalogue::RowByName(name);
-    if (row != nullptr && row->mKind != kInt)
+    if (row != nullptr && row->mKind != PellixKind::kInt)
         SetFloat(row->mOffset, value);
 }
 
 void CPellixProgram::AffecteIntParametre(const char* name, int value)
 {
     const SPellixParam* row = CPellixCatalogue::RowByName(name);
-    if (row != nullptr && row->mKind == kInt)
+    if (row != nullptr && row->mKind == PellixKind::kInt)
         SetInt(row->mOffset, value);
 }
 
@@ -113,7 +113,7 @@ void CPellixProgram::GetNomParametre(char* name, float* value, int* intValue, lo
     if (index <= PellixParam::MATRIX_LINE_11 || index == PellixParam::FOOT_WHEEL_CONTROL)
     {
         std::strcpy(name, row->mFileName);
-        if (row->mKind == kInt)
+        if (row->mKind == PellixKind::kInt)
             *intValue = GetInt(row->mOffset);
         else
             *value = GetFloat(row->mOffset);
@@ -130,7 +130,7 @@ float CPellixProgram::GetParameter(int index) const
     const SPellixParam* row = CPellixCatalogue::Row(index);
     if (row == nullptr)
         return 0.0f;
-    if (row->mKind == kInt)
+    if (row->mKind == PellixKind::kInt)
         return static_cast<float>(GetInt(row->mOffset));
     return GetFloat(row->mOffset);
 }

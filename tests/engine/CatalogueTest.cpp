@@ -45,10 +45,10 @@ TEST(PellixCatalogue, FieldTypesAndMatrixLinesFollowTheRecord)
     for (int i = 0; i < CPellixCatalogue::RowCount(); ++i)
     {
         const SPellixParam& row = CPellixCatalogue::Rows()[i];
-        if (row.mKind != kInt)
+        if (row.mKind != PellixKind::kInt)
             ++floats;
         if (row.mOffset < 872)
-            (row.mKind == kInt ? intsInWords : floatsInWords)++;
+            (row.mKind == PellixKind::kInt ? intsInWords : floatsInWords)++;
     }
     EXPECT_EQ(floatsInWords, 196);
     EXPECT_EQ(intsInWords, 13);
@@ -58,7 +58,7 @@ TEST(PellixCatalogue, FieldTypesAndMatrixLinesFollowTheRecord)
         const std::string name = "MATRIX_LINE_" + std::to_string(line);
         const SPellixParam* row = CPellixCatalogue::RowByName(name.c_str());
         ASSERT_NE(row, nullptr) << name;
-        EXPECT_EQ(row->mKind, kInt);
+        EXPECT_EQ(row->mKind, PellixKind::kInt);
         EXPECT_EQ(row->mOffset, 560 + 4 * (line - 1));
         EXPECT_EQ(row->mNumber, line <= 11 ? 193 + line : -1);
     }
@@ -108,16 +108,16 @@ struct TypeCase
 TEST(PellixCatalogue, GetTypeParametreMatchesWholeNamesOnly)
 {
     const TypeCase cases[] = {
-        {"WIDTH_OSC1", kFloat, 0},          {"COARSE_TUNE_OSC1", kEncodedFloat, 1},
-        {"VOLUME_GENERAL", kEncodedFloat, 106}, {"VOICE_DETUNE", kEncodedFloat, 136},
-        {"SYNTH_MODE", kFloat, 156},        {"MIDI_CHANNEL", kFloat, 193},
-        {"MATRIX_LINE_1", kInt, 194},       {"MATRIX_LINE_11", kInt, 204},
-        {"FICHIER_MENU", kFloat, 206},      {"INSTRUMENT_MENU", kFloat, 208},
-        {"FOOT_WHEEL_CONTROL", kFloat, 216}, {"MATRIX_LINE_12", kKindNone, -1},
-        {"MATRIX_LINE_13", kKindNone, -1},  {"width_osc1", kKindNone, -1},
-        {"WIDTH_OSC1 ", kKindNone, -1},     {" WIDTH_OSC1", kKindNone, -1},
-        {"WIDTH_OSC", kKindNone, -1},       {"WIDTH_OSC10", kKindNone, -1},
-        {"", kKindNone, -1},                {"ANIM_ON", kKindNone, -1},
+        {"WIDTH_OSC1", PellixKind::kFloat, 0},          {"COARSE_TUNE_OSC1", PellixKind::kEncodedFloat, 1},
+        {"VOLUME_GENERAL", PellixKind::kEncodedFloat, 106}, {"VOICE_DETUNE", PellixKind::kEncodedFloat, 136},
+        {"SYNTH_MODE", PellixKind::kFloat, 156},        {"MIDI_CHANNEL", PellixKind::kFloat, 193},
+        {"MATRIX_LINE_1", PellixKind::kInt, 194},       {"MATRIX_LINE_11", PellixKind::kInt, 204},
+        {"FICHIER_MENU", PellixKind::kFloat, 206},      {"INSTRUMENT_MENU", PellixKind::kFloat, 208},
+        {"FOOT_WHEEL_CONTROL", PellixKind::kFloat, 216}, {"MATRIX_LINE_12", PellixKind::kNone, -1},
+        {"MATRIX_LINE_13", PellixKind::kNone, -1},  {"width_osc1", PellixKind::kNone, -1},
+        {"WIDTH_OSC1 ", PellixKind::kNone, -1},     {" WIDTH_OSC1", PellixKind::kNone, -1},
+        {"WIDTH_OSC", PellixKind::kNone, -1},       {"WIDTH_OSC10", PellixKind::kNone, -1},
+        {"", PellixKind::kNone, -1},                {"ANIM_ON", PellixKind::kNone, -1},
     };
     for (const TypeCase& c : cases)
     {
@@ -139,7 +139,7 @@ TEST(PellixCatalogue, EveryNumberedNameLooksUpItsOwnRow)
         EXPECT_EQ(CPellixCatalogue::GetTypeParametre(row->mFileName, &index), row->mKind) << row->mFileName;
         EXPECT_EQ(index, n);
         EXPECT_EQ(CPellixCatalogue::RowByName(row->mFileName), row);
-        encoded += row->mKind == kEncodedFloat;
+        encoded += row->mKind == PellixKind::kEncodedFloat;
     }
     EXPECT_EQ(encoded, 20);
 }

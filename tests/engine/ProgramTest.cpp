@@ -73,7 +73,7 @@ TEST_F(PellixProgramTest, AffecteParametreStoresFloatFieldsUnchanged)
         const float value = 7.25f + static_cast<float>(i);  // out of range on purpose: stored as given
         const std::string before = Octets(mProgram);
         mProgram.AffecteParametre(row.mFileName, value);
-        if (row.mKind == kInt)
+        if (row.mKind == PellixKind::kInt)
         {
             EXPECT_EQ(Octets(mProgram), before) << row.mFileName;
             continue;
@@ -135,7 +135,7 @@ TEST_F(PellixProgramTest, GetNomParametre)
     for (int i = 0; i < CPellixCatalogue::RowCount(); ++i)
     {
         const SPellixParam& row = CPellixCatalogue::Rows()[i];
-        if (row.mKind == kInt)
+        if (row.mKind == PellixKind::kInt)
             mProgram.SetInt(row.mOffset, 1000 + i);
         else
             mProgram.SetFloat(row.mOffset, 0.001f * static_cast<float>(i));

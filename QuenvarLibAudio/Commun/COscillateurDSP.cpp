@@ -380,7 +380,7 @@ void COscillateurDSP::Generation()
         mPasseBas = 0.0f;
     }
 
-    mFreqBase -= 0.3f * (mFreqBase - mFreqCible);
+    mFreqBase = SansDenormal(mFreqBase - 0.3f * (mFreqBase - mFreqCible));
     ConversionFrequences();
     FacteursDerive();
 

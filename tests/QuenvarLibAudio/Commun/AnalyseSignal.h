@@ -54,6 +54,22 @@ inline std::vector<double> Spectre(const std::vector<float>& x)
     return p;
 }
 
+// Mean power spectrum over consecutive segments of `taille` samples (Welch, Hann windows).
+inline std::vector<double> SpectreMoyen(const std::vector<float>& x, std::size_t taille)
+{
+    std::vector<double> somme(taille / 2 + 1, 0.0);
+    std::size_t segments = 0;
+    for (std::size_t debut = 0; debut + taille <= x.size(); debut += taille, ++segments)
+    {
+        const std::vector<double> p = Spectre(std::vector<float>(x.begin() + static_cast<long>(debut), x.begin() + static_cast<long>(debut + taille)));
+        for (std::size_t k = 0; k < p.size(); ++k)
+            somme[k] += p[k];
+    }
+    for (double& v : somme)
+        v /= static_cast<double>(segments);
+    return somme;
+}
+
 // Energy away from the harmonics of f0 over energy at them, in dB. Bins within
 // `tolerance` bins of a harmonic count as harmonic; those near 0 Hz count as neither.
 inline double RapportRepliement(const std::vector<float>& x, double fs, double f0, double tolerance = 4.0)

@@ -387,21 +387,30 @@ void COscillateurDSP::Generation()
     if (mPremierBloc)
         return; // the waves begin in the next block
 
-    float bufScie[kTailleBloc] = {};
-    float bufPulse[kTailleBloc] = {};
-    float bufTriangle[kTailleBloc] = {};
-    float bufAux[kTailleBloc] = {};
+    // Every pass writes all 32 samples of its own buffer; the auxiliary sum starts from
+    // the saw and pulse pass, or from zero without it.
+    float bufScie[kTailleBloc];
+    float bufPulse[kTailleBloc];
+    float bufTriangle[kTailleBloc];
+    float bufAux[kTailleBloc];
 
     if (scie || pulse)
         PasseScieEtPulse(scie, pulse, bufScie, bufPulse, bufAux);
-    if (!scie)
+    else
+        for (float& v : bufAux)
+            v = 0.0f;
+    // A wave that stops leaves no correction behind for when it runs again.
+    if (!scie && mScieCorrigee)
         std::memset(mAccScie, 0, sizeof mAccScie);
-    if (!pulse)
+    if (!pulse && mPulseCorrige)
         std::memset(mAccPulse, 0, sizeof mAccPulse);
+    mScieCorrigee = scie;
+    mPulseCorrige = pulse;
     if (triangle)
         PasseTriangle(bufTriangle, bufAux);
-    else
+    else if (mCarreCorrige)
         std::memset(mAccCarre, 0, sizeof mAccCarre);
+    mCarreCorrige = triangle;
     if (sinus)
         PasseSinus(mSorties[kSortieSinus].data);
     if (synchro)
@@ -467,23 +476,25 @@ void COscillateurDSP::TraitBufferModulation(bool scie, bool pulse, bool triangle
     mPrecedenteParEchantillon = mCouranteParEchantillon;
     mCouranteParEchantillon = false;
     float constante = 0.0f;
-    float parEchantillon[kTailleBloc] = {};
     for (const SEntreeFM& e : mFM)
     {
         if (e.mAdr == nullptr || e.mAdr->data == nullptr)
             continue;
-        const float* d = e.mAdr->data;
         if (e.mAdr->utilisation == NON_DECLAREE)
-        {
             mCouranteParEchantillon = true;
-            for (int j = 0; j < kTailleBloc; ++j)
-                parEchantillon[j] += e.mAmount * d[j];
-        }
         else
-            constante += e.mAmount * d[0];
+            constante += e.mAmount * e.mAdr->data[0];
     }
     for (int j = 0; j < kTailleBloc; ++j)
-        mFreqCourante[j] = constante + parEchantillon[j];
+        mFreqCourante[j] = constante;
+    if (mCouranteParEchantillon)
+        for (const SEntreeFM& e : mFM)
+            if (e.mAdr != nullptr && e.mAdr->data != nullptr && e.mAdr->utilisation == NON_DECLAREE)
+            {
+                const float* d = e.mAdr->data;
+                for (int j = 0; j < kTailleBloc; ++j)
+                    mFreqCourante[j] += e.mAmount * d[j];
+            }
 
     float pwm = 0.0f;
     for (const SEntreeModulation& e : mPWM)
@@ -630,12 +641,12 @@ void COscillateurDSP::AjouteAvantMarche(float* acc, int position, float h, int e
 
 void COscillateurDSP::ReporteCorrection(float* acc)
 {
-    for (int i = 0; i < 8; ++i)
-        acc[8 + i] = acc[40 + i];
-    for (int i = 0; i < 8; ++i)
-        acc[i] = 0.0f;
-    for (int i = 16; i < 48; ++i)
-        acc[i] = 0.0f;
+    // Positions 32..39 become 0..7 of the next block; the rest starts empty.
+    static const float kVide[48] = {};
+    float report[8];
+    std::memcpy(report, acc + 40, sizeof report);
+    std::memcpy(acc, kVide, sizeof kVide);
+    std::memcpy(acc + 8, report, sizeof report);
 }
 
 void COscillateurDSP::PasseScieEtPulse(bool scie, bool pulse, float* sortieScie, float* sortiePulse, float* aux)

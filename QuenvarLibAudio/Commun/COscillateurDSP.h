@@ -174,6 +174,9 @@ private:
     float mAccScie[48] = {};   // positions -8 .. 39 of the block
     float mAccPulse[48] = {};
     float mAccCarre[48] = {};
+    bool mScieCorrigee = false; // the accumulators may hold corrections
+    bool mPulseCorrige = false;
+    bool mCarreCorrige = false;
     float mDeriveScie[40] = {};  // A: saw resets
     float mDeriveFront[40] = {}; // B: pulse and square edges
     float mFreqCourante[kTailleBloc] = {};

@@ -206,7 +206,7 @@ bool EcritTablesCreneau(const std::string& dossier)
 //   3-10     band-limited sawtooth, harmonics 1/n up to 2, 3, 4, 6, 8, 12, 16, 24
 //   11-18    band-limited square, odd harmonics 1/n up to 3, 5, 7, 9, 13, 17, 25, 33
 //   19-22    band-limited triangle, odd harmonics +-1/n^2 up to 3, 7, 15, 31
-//   23-26    mellow spectra 1/n^p over 32 harmonics, p = 1.5, 2, 2.5, 3
+//   23-26    mellow harmonic series 1/n^p over 32 harmonics, p = 1.5, 2, 2.5, 3
 //   27-34    organ registrations (drawbars 16', 8', 5 1/3', 4', 2 2/3', 2', 1 3/5', 1 1/3', 1')
 //   35-46    vowels a, e, i, o, u for a low and a high voice, then "ae" and "er": a 1/n source
 //            shaped by three formant resonances
@@ -216,7 +216,7 @@ bool EcritTablesCreneau(const std::string& dossier)
 //   75-80    resonant sweeps: a decaying cosine burst at 2 .. 12 cycles per period
 //   81-86    folded sine, drive 1.5 .. 8
 //   87-90    quantised sine, 3, 5, 8 and 16 steps per half wave
-//   91-93    fixed pseudo-random spectra (seeded linear congruential generator)
+//   91-93    fixed pseudo-random harmonic amplitudes and phases (seeded linear congruential generator)
 //   94       silence
 //   95       unused (the oscillator plays noise instead)
 //   96-127   repeat 0-31

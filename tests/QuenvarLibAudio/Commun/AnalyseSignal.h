@@ -1,4 +1,4 @@
-// Signal measurements shared by the synthesis tests: spectrum, pitch, levels.
+// Signal measurements shared by the synthesis tests: power per frequency, pitch, levels.
 #pragma once
 
 #include <cmath>
@@ -40,8 +40,8 @@ inline void Fft(std::vector<std::complex<double>>& a)
     }
 }
 
-// Power spectrum (bins 0 .. n/2) of a Hann-windowed signal whose size is a power of two.
-inline std::vector<double> Spectre(const std::vector<float>& x)
+// Power per frequency bin (bins 0 .. n/2) of a Hann-windowed signal whose size is a power of two.
+inline std::vector<double> PuissanceParBin(const std::vector<float>& x)
 {
     const std::size_t n = x.size();
     std::vector<std::complex<double>> a(n);
@@ -54,14 +54,14 @@ inline std::vector<double> Spectre(const std::vector<float>& x)
     return p;
 }
 
-// Mean power spectrum over consecutive segments of `taille` samples (Welch, Hann windows).
-inline std::vector<double> SpectreMoyen(const std::vector<float>& x, std::size_t taille)
+// Mean power per frequency bin over consecutive segments of `taille` samples (Welch, Hann windows).
+inline std::vector<double> PuissanceMoyenneParBin(const std::vector<float>& x, std::size_t taille)
 {
     std::vector<double> somme(taille / 2 + 1, 0.0);
     std::size_t segments = 0;
     for (std::size_t debut = 0; debut + taille <= x.size(); debut += taille, ++segments)
     {
-        const std::vector<double> p = Spectre(std::vector<float>(x.begin() + static_cast<long>(debut), x.begin() + static_cast<long>(debut + taille)));
+        const std::vector<double> p = PuissanceParBin(std::vector<float>(x.begin() + static_cast<long>(debut), x.begin() + static_cast<long>(debut + taille)));
         for (std::size_t k = 0; k < p.size(); ++k)
             somme[k] += p[k];
     }
@@ -74,7 +74,7 @@ inline std::vector<double> SpectreMoyen(const std::vector<float>& x, std::size_t
 // `tolerance` bins of a harmonic count as harmonic; those near 0 Hz count as neither.
 inline double RapportRepliement(const std::vector<float>& x, double fs, double f0, double tolerance = 4.0)
 {
-    const std::vector<double> p = Spectre(x);
+    const std::vector<double> p = PuissanceParBin(x);
     const double largeurBin = fs / static_cast<double>(x.size());
     double harmoniques = 0.0;
     double reste = 0.0;

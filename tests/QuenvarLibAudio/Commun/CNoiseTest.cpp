@@ -177,7 +177,7 @@ TEST_F(NoiseTest, ActivityFollowsTheUsers)
 std::vector<double> PuissanceParOctave(const std::vector<float>& y)
 {
     const std::size_t taille = 4096;
-    const std::vector<double> p = analyse::SpectreMoyen(y, taille);
+    const std::vector<double> p = analyse::PuissanceMoyenneParBin(y, taille);
     const double largeurBin = 44100.0 / static_cast<double>(taille);
     std::vector<double> bandes;
     for (double bas = 160.0; bas < 10000.0; bas *= 2.0)

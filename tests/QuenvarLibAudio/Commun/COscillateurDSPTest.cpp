@@ -410,7 +410,7 @@ TEST_F(OscillateurDSPTest, EdgesAliasFarLessThanANaiveOscillator)
         float f;
         int sortie;
     };
-    // Above 1500 Hz the edge heights do not vary, so the spectrum is clean.
+    // Above 1500 Hz the edge heights do not vary, so the harmonics are clean lines.
     const Cas cas[] = {
         {44100.0f, 1760.0f, 0}, {44100.0f, 3520.0f, 0}, {44100.0f, 2637.0f, 1},
         {48000.0f, 1760.0f, 0}, {48000.0f, 3520.0f, 1},

@@ -67,7 +67,7 @@ TEST(TableOscillateurVNTest, AuthoredWavesAreNormalisedDistinctAndRepeated)
 
 TEST(TableOscillateurVNTest, BandLimitedFamiliesGrowBrighter)
 {
-    // Spectral centroid of waves 3-10 (saw) and 11-18 (square) rises with their harmonics.
+    // Brightness (power-weighted mean harmonic) of waves 3-10 (saw) and 11-18 (square) rises with their harmonics.
     auto Centroide = [](int w) {
         double somme = 0.0, poids = 0.0;
         for (int n = 1; n < 64; ++n)

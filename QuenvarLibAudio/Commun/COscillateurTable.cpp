@@ -190,8 +190,8 @@ void COscillateurTable::Synthese()
             if (garderFronts && std::fabs(W[o] - W[o2]) > 0.8f && t > 0.1f && t < 0.9f)
                 t = t > 0.5f ? 0.9f : 0.1f;
             const double a = std::cos(static_cast<double>(t * kDemiPi));
-            const double b = std::sin(static_cast<double>(t * kDemiPi));
-            sortie[j] = static_cast<float>(W[o] * a * a + W[o2] * b * b);
+            const double c2 = a * a; // sin^2 = 1 - cos^2
+            sortie[j] = static_cast<float>(W[o] * c2 + W[o2] * (1.0 - c2));
         }
     }
     mPhase = phase;

@@ -2,9 +2,16 @@
 //
 //   quenvar_audio_tablegen <output folder>
 //
-// writes TablesAudioDonnees.cpp: the sine, tangent, arctangent, 10^x, 512^x and 64^x range
-// tables and the semitone table, each entry rounded to six decimals.
+// writes three sources of constant data:
+// - TablesAudioDonnees.cpp: the sine, tangent, arctangent, 10^x, 512^x and 64^x range tables
+//   and the semitone table, each entry rounded to six decimals;
+// - TablesCreneauDonnees.cpp: the four band-limited step responses of the analog oscillator;
+// - TableOscillateurVNDonnees.cpp: the 128 single-cycle waves of the wave-table oscillator.
+// Everything is computed in double precision from the recipes below, so the data is the
+// same on every build.
+#include "QuenvarLibAudio/Commun/TableOscillateurVN.h"
 #include "QuenvarLibAudio/Commun/TablesAudio.h"
+#include "QuenvarLibAudio/Commun/TablesCreneau.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,14 +20,19 @@
 
 namespace {
 
-// Writes "const float <name>[n] = { ... };" with each value in the given printf format.
+// Writes "const float <name>[n] = { ... };" with each value in the given printf format
+// ("%.6f" values carry a float suffix; "%.9g" values are exact float values as written).
 void EcritTable(std::FILE* f, const char* nom, const std::vector<double>& valeurs, const char* format)
 {
+    const bool suffixe = std::string(format) == "%.6f";
     std::fprintf(f, "extern const float %s[%zu];\nconst float %s[%zu] = {\n", nom, valeurs.size(), nom, valeurs.size());
     for (std::size_t i = 0; i < valeurs.size(); ++i)
     {
-        std::fprintf(f, format, valeurs[i]);
-        std::fputs((i % 8 == 7 || i + 1 == valeurs.size()) ? "f,\n" : "f, ", f);
+        // Nine significant digits give back the float value exactly.
+        std::fprintf(f, format, suffixe ? valeurs[i] : static_cast<double>(static_cast<float>(valeurs[i])));
+        if (suffixe)
+            std::fputc('f', f);
+        std::fputs((i % 8 == 7 || i + 1 == valeurs.size()) ? ",\n" : ", ", f);
     }
     std::fputs("};\n\n", f);
 }
@@ -73,6 +85,335 @@ bool EcritTablesAudio(const std::string& dossier)
     return std::fclose(f) == 0;
 }
 
+// ---------------------------------------------------------------------------------------
+// Band-limited steps.
+//
+// Each table is a continuous step response sampled os times per output sample. It is
+// built from a prototype sampled once per output sample: 16 values around the step (the
+// 8 samples before it and the 8 from it on, at whole-sample times -8 .. 7), 0 before
+// them and a settling value after them. Between whole samples the prototype is
+// interpolated with a Kaiser-windowed sinc (12 zero crossings each side, beta 8), so the
+// response is band-limited to the output's Nyquist frequency, and the weights are
+// normalised to sum to 1 so the flat tails stay flat. At whole-sample times the table
+// equals the prototype exactly.
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kDemiLargeurNoyau = 12;
+constexpr double kBetaNoyau = 8.0;
+
+double BesselI0(double x)
+{
+    double somme = 1.0;
+    double terme = 1.0;
+    for (int k = 1; k < 200; ++k)
+    {
+        const double r = x / (2.0 * k);
+        terme *= r * r;
+        somme += terme;
+        if (terme < 1e-17 * somme)
+            break;
+    }
+    return somme;
+}
+
+double Noyau(double t)
+{
+    const double a = std::fabs(t);
+    if (a >= kDemiLargeurNoyau)
+        return 0.0;
+    const double sinc = a == 0.0 ? 1.0 : std::sin(kPi * t) / (kPi * t);
+    const double r = t / kDemiLargeurNoyau;
+    return sinc * BesselI0(kBetaNoyau * std::sqrt(1.0 - r * r)) / BesselI0(kBetaNoyau);
+}
+
+struct PrototypeCreneau
+{
+    const char* nom;
+    int os;
+    int longueurUtilisee;
+    int tailleStockee;
+    double forme[16]; // whole-sample times -8 .. 7
+    double palier;    // value from time 8 on
+};
+
+const PrototypeCreneau kPrototypes[] = {
+    {"sCreneau44", kOsCreneau44, kLongueurCreneau44, kLongueurCreneau44,
+     {-0.0020, 0.0002, 0.0035, -0.0088, 0.0162, -0.0262, 0.0393, -0.0651,
+      0.2514, 1.1262, 1.1428, 0.9877, 1.0295, 0.9841, 1.0132, 0.9945},
+     1.0},
+    {"sCreneauScie44", kOsCreneau44, kLongueurCreneau44, kLongueurCreneau44,
+     {-0.0007, -0.0004, 0.0026, -0.0064, 0.0126, -0.0228, 0.0412, -0.0856,
+      0.5009, 1.0857, 0.9587, 1.0229, 0.9873, 1.0065, 0.9974, 1.0005},
+     1.0},
+    {"sCreneau48", kOsCreneau48, kLongueurCreneau48, kTailleCreneau48,
+     {-0.0067, 0.0065, -0.0087, 0.0119, -0.0137, 0.0173, -0.0342, 0.1865,
+      0.8080, 0.9645, 1.0087, 1.0117, 1.0138, 1.0156, 1.0155, 1.0164},
+     1.0164},
+    {"sCreneau96", kOsCreneau96, kLongueurCreneau96, kLongueurCreneau96,
+     {0.0036, -0.0053, 0.0044, -0.0050, 0.0054, -0.0083, 0.0409, 0.4601,
+      0.7694, 0.8838, 0.9613, 0.9786, 1.0045, 1.0003, 1.0140, 1.0130},
+     1.0130},
+};
+
+double EchantillonPrototype(const PrototypeCreneau& p, long n)
+{
+    if (n < -8)
+        return 0.0;
+    if (n > 7)
+        return p.palier;
+    return p.forme[n + 8];
+}
+
+double Echelon(const PrototypeCreneau& p, double t)
+{
+    const long base = static_cast<long>(std::floor(t));
+    double somme = 0.0;
+    double poids = 0.0;
+    for (long n = base - kDemiLargeurNoyau; n <= base + kDemiLargeurNoyau + 1; ++n)
+    {
+        const double h = Noyau(t - static_cast<double>(n));
+        somme += h * EchantillonPrototype(p, n);
+        poids += h;
+    }
+    return somme / poids;
+}
+
+bool EcritTablesCreneau(const std::string& dossier)
+{
+    const std::string chemin = dossier + "/TablesCreneauDonnees.cpp";
+    std::FILE* f = std::fopen(chemin.c_str(), "w");
+    if (!f)
+        return false;
+    std::fputs("// Generated by quenvar_audio_tablegen. Do not edit.\n"
+                "#include \"QuenvarLibAudio/Commun/TablesCreneau.h\"\n\n", f);
+    for (const PrototypeCreneau& p : kPrototypes)
+    {
+        const int moitie = p.longueurUtilisee / 2;
+        std::vector<double> t(static_cast<std::size_t>(p.tailleStockee));
+        for (int i = 0; i < p.tailleStockee; ++i)
+            t[static_cast<std::size_t>(i)] = Echelon(p, static_cast<double>(i - moitie) / p.os);
+        EcritTable(f, p.nom, t, "%.9g");
+    }
+    return std::fclose(f) == 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Single-cycle waves, 128 samples each.
+//
+//   0        cosine
+//   1        sawtooth: k/64, then (k - 128)/64 from k = 64
+//   2        square: +1 for the first half, -1 for the second
+//   3-10     band-limited sawtooth, harmonics 1/n up to 2, 3, 4, 6, 8, 12, 16, 24
+//   11-18    band-limited square, odd harmonics 1/n up to 3, 5, 7, 9, 13, 17, 25, 33
+//   19-22    band-limited triangle, odd harmonics +-1/n^2 up to 3, 7, 15, 31
+//   23-26    mellow harmonic series 1/n^p over 32 harmonics, p = 1.5, 2, 2.5, 3
+//   27-34    organ registrations (drawbars 16', 8', 5 1/3', 4', 2 2/3', 2', 1 3/5', 1 1/3', 1')
+//   35-46    vowels a, e, i, o, u for a low and a high voice, then "ae" and "er": a 1/n source
+//            shaped by three formant resonances
+//   47-56    digital pulses, duty 40 % down to 3 %
+//   57-66    phase modulation sin(x + I sin(r x)) for ten (r, I) pairs
+//   67-74    hard-synced sawtooth, slave/master ratios 1.25 .. 6
+//   75-80    resonant sweeps: a decaying cosine burst at 2 .. 12 cycles per period
+//   81-86    folded sine, drive 1.5 .. 8
+//   87-90    quantised sine, 3, 5, 8 and 16 steps per half wave
+//   91-93    fixed pseudo-random harmonic amplitudes and phases (seeded linear congruential generator)
+//   94       silence
+//   95       unused (the oscillator plays noise instead)
+//   96-127   repeat 0-31
+// Waves 3-93 have their mean removed and are scaled to a peak of exactly 1.
+
+using Onde = std::vector<double>;
+constexpr int N = kTailleOndeVN;
+
+double Angle(int k) { return 2.0 * kPi * k / N; }
+
+void Normalise(Onde& o)
+{
+    double moyenne = 0.0;
+    for (double v : o)
+        moyenne += v;
+    moyenne /= N;
+    double crete = 0.0;
+    for (double& v : o)
+    {
+        v -= moyenne;
+        crete = std::fmax(crete, std::fabs(v));
+    }
+    if (crete > 0.0)
+        for (double& v : o)
+            v /= crete;
+}
+
+// Sum of sine harmonics, amplitude a(n) for n = 1 .. nMax.
+template <typename Amplitude>
+Onde Additive(int nMax, Amplitude a)
+{
+    Onde o(N, 0.0);
+    for (int n = 1; n <= nMax; ++n)
+    {
+        const double an = a(n);
+        if (an != 0.0)
+            for (int k = 0; k < N; ++k)
+                o[static_cast<std::size_t>(k)] += an * std::sin(n * Angle(k));
+    }
+    Normalise(o);
+    return o;
+}
+
+double Resonance(double f, double centre, double largeur)
+{
+    const double x = (f - centre) / (0.5 * largeur);
+    return 1.0 / std::sqrt(1.0 + x * x);
+}
+
+Onde Voyelle(double f0, double f1, double f2, double f3)
+{
+    return Additive(60, [=](int n) {
+        const double f = n * f0;
+        const double enveloppe = Resonance(f, f1, 90.0) + 0.5 * Resonance(f, f2, 110.0) + 0.25 * Resonance(f, f3, 140.0);
+        return enveloppe / n;
+    });
+}
+
+template <typename Forme>
+Onde Echantillonnee(Forme forme)
+{
+    Onde o(N);
+    for (int k = 0; k < N; ++k)
+        o[static_cast<std::size_t>(k)] = forme(k);
+    Normalise(o);
+    return o;
+}
+
+double Fraction(double x) { return x - std::floor(x); }
+
+std::vector<Onde> OndesVN()
+{
+    std::vector<Onde> ondes;
+    ondes.push_back(Onde(N));
+    ondes.push_back(Onde(N));
+    ondes.push_back(Onde(N));
+    for (int k = 0; k < N; ++k)
+    {
+        const std::size_t i = static_cast<std::size_t>(k);
+        ondes[0][i] = std::cos(Angle(k));
+        ondes[1][i] = k < N / 2 ? k / 64.0 : (k - N) / 64.0;
+        ondes[2][i] = k < N / 2 ? 1.0 : -1.0;
+    }
+
+    for (int nMax : {2, 3, 4, 6, 8, 12, 16, 24})
+        ondes.push_back(Additive(nMax, [](int n) { return 1.0 / n; }));
+    for (int nMax : {3, 5, 7, 9, 13, 17, 25, 33})
+        ondes.push_back(Additive(nMax, [](int n) { return n % 2 ? 1.0 / n : 0.0; }));
+    for (int nMax : {3, 7, 15, 31})
+        ondes.push_back(Additive(nMax, [](int n) { return n % 2 ? ((n / 2) % 2 ? -1.0 : 1.0) / (n * n) : 0.0; }));
+    for (double p : {1.5, 2.0, 2.5, 3.0})
+        ondes.push_back(Additive(32, [p](int n) { return std::pow(n, -p); }));
+
+    const int harmoniquesOrgue[9] = {1, 2, 3, 4, 6, 8, 10, 12, 16};
+    const int registres[8][9] = {
+        {8, 8, 8, 0, 0, 0, 0, 0, 0}, {8, 0, 8, 0, 0, 0, 0, 0, 0}, {0, 8, 0, 8, 0, 8, 0, 0, 8},
+        {8, 8, 8, 8, 8, 8, 8, 8, 8}, {6, 8, 8, 6, 0, 0, 0, 0, 0}, {8, 6, 0, 0, 0, 0, 0, 0, 6},
+        {0, 0, 8, 8, 8, 0, 0, 0, 0}, {8, 8, 6, 8, 0, 0, 4, 0, 8},
+    };
+    for (const auto& r : registres)
+        ondes.push_back(Additive(16, [&](int n) {
+            double a = 0.0;
+            for (int b = 0; b < 9; ++b)
+                if (harmoniquesOrgue[b] == n && r[b] > 0)
+                    a += std::pow(10.0, -3.0 * (8 - r[b]) / 20.0); // 3 dB per drawbar step
+            return a;
+        }));
+
+    const double voyelles[5][2][3] = {
+        {{730, 1090, 2440}, {850, 1220, 2810}}, // a
+        {{530, 1840, 2480}, {610, 2330, 2990}}, // e
+        {{270, 2290, 3010}, {310, 2790, 3310}}, // i
+        {{570, 840, 2410}, {590, 920, 2710}},   // o
+        {{300, 870, 2240}, {370, 950, 2670}},   // u
+    };
+    for (int voix = 0; voix < 2; ++voix)
+        for (const auto& v : voyelles)
+            ondes.push_back(Voyelle(voix == 0 ? 110.0 : 220.0, v[voix][0], v[voix][1], v[voix][2]));
+    ondes.push_back(Voyelle(110.0, 660, 1720, 2410)); // ae
+    ondes.push_back(Voyelle(110.0, 490, 1350, 1690)); // er
+
+    for (double rapport : {0.40, 0.33, 0.25, 0.20, 0.16, 0.125, 0.10, 0.08, 0.06, 0.03})
+        ondes.push_back(Echantillonnee([rapport](int k) { return k < rapport * N ? 1.0 : -1.0; }));
+
+    const double modulations[10][2] = {{1, 0.5}, {1, 1}, {1, 2}, {1, 4}, {2, 1}, {2, 3}, {3, 1}, {3, 2.5}, {4, 2}, {5, 3}};
+    for (const auto& m : modulations)
+        ondes.push_back(Echantillonnee([&m](int k) { return std::sin(Angle(k) + m[1] * std::sin(m[0] * Angle(k))); }));
+
+    for (double rapport : {1.25, 1.5, 2.0, 2.5, 3.0, 3.5, 4.5, 6.0})
+        ondes.push_back(Echantillonnee([rapport](int k) { return 2.0 * Fraction(rapport * k / N) - 1.0; }));
+
+    for (double cycles : {2.0, 3.0, 4.0, 6.0, 8.0, 12.0})
+        ondes.push_back(Echantillonnee([cycles](int k) {
+            const double t = static_cast<double>(k) / N;
+            return (1.0 - t) * (1.0 - t) * std::cos(2.0 * kPi * cycles * t);
+        }));
+
+    for (double gain : {1.5, 2.0, 3.0, 4.0, 6.0, 8.0})
+        ondes.push_back(Echantillonnee([gain](int k) {
+            // Fold into [-1, 1]: a triangle of period 4 in the driven value.
+            const double x = gain * std::sin(Angle(k));
+            return 1.0 - std::fabs(4.0 * Fraction((x + 1.0) / 4.0) - 2.0);
+        }));
+
+    for (double pas : {3.0, 5.0, 8.0, 16.0})
+        ondes.push_back(Echantillonnee([pas](int k) { return std::round(pas * std::sin(Angle(k))) / pas; }));
+
+    for (unsigned graine : {1u, 2u, 3u})
+    {
+        unsigned etat = graine * 2654435761u;
+        auto suivant = [&etat]() {
+            etat = etat * 1664525u + 1013904223u;
+            return static_cast<double>(etat >> 8) / 16777216.0;
+        };
+        std::vector<double> amplitudes(33), phases(33);
+        for (int n = 1; n <= 32; ++n)
+        {
+            amplitudes[static_cast<std::size_t>(n)] = suivant() * std::pow(n, -0.7);
+            phases[static_cast<std::size_t>(n)] = 2.0 * kPi * suivant();
+        }
+        ondes.push_back(Echantillonnee([&](int k) {
+            double v = 0.0;
+            for (int n = 1; n <= 32; ++n)
+                v += amplitudes[static_cast<std::size_t>(n)] * std::sin(n * Angle(k) + phases[static_cast<std::size_t>(n)]);
+            return v;
+        }));
+    }
+
+    ondes.push_back(Onde(N, 0.0)); // 94: silence
+    ondes.push_back(Onde(N, 0.0)); // 95: never read
+    for (int w = 0; w < 32; ++w)
+        ondes.push_back(ondes[static_cast<std::size_t>(w)]);
+    return ondes;
+}
+
+bool EcritTableOscillateurVN(const std::string& dossier)
+{
+    const std::vector<Onde> ondes = OndesVN();
+    if (ondes.size() != static_cast<std::size_t>(kNbOndesVN))
+    {
+        std::fprintf(stderr, "wave table: %zu waves instead of %d\n", ondes.size(), kNbOndesVN);
+        return false;
+    }
+    std::vector<double> table;
+    for (const Onde& o : ondes)
+        table.insert(table.end(), o.begin(), o.end());
+
+    const std::string chemin = dossier + "/TableOscillateurVNDonnees.cpp";
+    std::FILE* f = std::fopen(chemin.c_str(), "w");
+    if (!f)
+        return false;
+    std::fputs("// Generated by quenvar_audio_tablegen. Do not edit.\n"
+                "#include \"QuenvarLibAudio/Commun/TableOscillateurVN.h\"\n\n", f);
+    EcritTable(f, "_sTableOscillateurVN", table, "%.9g");
+    return std::fclose(f) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -83,7 +424,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dossier = argv[1];
-    if (!EcritTablesAudio(dossier))
+    if (!EcritTablesAudio(dossier) || !EcritTablesCreneau(dossier) || !EcritTableOscillateurVN(dossier))
     {
         std::fprintf(stderr, "%s: cannot write the tables in %s\n", argv[0], dossier.c_str());
         return 1;

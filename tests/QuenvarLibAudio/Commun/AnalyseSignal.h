@@ -1,0 +1,147 @@
+// Signal measurements shared by the synthesis tests: power per frequency, pitch, levels.
+#pragma once
+
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+namespace analyse {
+
+// In-place radix-2 FFT; the size must be a power of two.
+inline void Fft(std::vector<std::complex<double>>& a)
+{
+    const std::size_t n = a.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i)
+    {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (std::size_t len = 2; len <= n; len <<= 1)
+    {
+        const double angle = -2.0 * M_PI / static_cast<double>(len);
+        const std::complex<double> wl(std::cos(angle), std::sin(angle));
+        for (std::size_t i = 0; i < n; i += len)
+        {
+            std::complex<double> w(1.0);
+            for (std::size_t j = 0; j < len / 2; ++j)
+            {
+                const std::complex<double> u = a[i + j];
+                const std::complex<double> v = a[i + j + len / 2] * w;
+                a[i + j] = u + v;
+                a[i + j + len / 2] = u - v;
+                w *= wl;
+            }
+        }
+    }
+}
+
+// Power per frequency bin (bins 0 .. n/2) of a Hann-windowed signal whose size is a power of two.
+inline std::vector<double> PuissanceParBin(const std::vector<float>& x)
+{
+    const std::size_t n = x.size();
+    std::vector<std::complex<double>> a(n);
+    for (std::size_t i = 0; i < n; ++i)
+        a[i] = x[i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n)));
+    Fft(a);
+    std::vector<double> p(n / 2 + 1);
+    for (std::size_t k = 0; k <= n / 2; ++k)
+        p[k] = std::norm(a[k]);
+    return p;
+}
+
+// Mean power per frequency bin over consecutive segments of `taille` samples (Welch, Hann windows).
+inline std::vector<double> PuissanceMoyenneParBin(const std::vector<float>& x, std::size_t taille)
+{
+    std::vector<double> somme(taille / 2 + 1, 0.0);
+    std::size_t segments = 0;
+    for (std::size_t debut = 0; debut + taille <= x.size(); debut += taille, ++segments)
+    {
+        const std::vector<double> p = PuissanceParBin(std::vector<float>(x.begin() + static_cast<long>(debut), x.begin() + static_cast<long>(debut + taille)));
+        for (std::size_t k = 0; k < p.size(); ++k)
+            somme[k] += p[k];
+    }
+    for (double& v : somme)
+        v /= static_cast<double>(segments);
+    return somme;
+}
+
+// Energy away from the harmonics of f0 over energy at them, in dB. Bins within
+// `tolerance` bins of a harmonic count as harmonic; those near 0 Hz count as neither.
+inline double RapportRepliement(const std::vector<float>& x, double fs, double f0, double tolerance = 4.0)
+{
+    const std::vector<double> p = PuissanceParBin(x);
+    const double largeurBin = fs / static_cast<double>(x.size());
+    double harmoniques = 0.0;
+    double reste = 0.0;
+    for (std::size_t k = 1; k < p.size(); ++k)
+    {
+        const double f = static_cast<double>(k) * largeurBin;
+        const double h = f / f0;
+        const double ecart = std::fabs(h - std::round(h)) * f0;
+        if (ecart > tolerance * largeurBin)
+            reste += p[k];
+        else if (std::round(h) >= 1.0)
+            harmoniques += p[k];
+    }
+    return 10.0 * std::log10(reste / harmoniques);
+}
+
+// Mean frequency from the downward crossings of the mean level, interpolated
+// between samples; 0 when fewer than two crossings are found.
+inline double FrequenceParPassages(const std::vector<float>& x, double fs, bool descendant = true)
+{
+    double moyenne = 0.0;
+    for (float v : x)
+        moyenne += v;
+    moyenne /= static_cast<double>(x.size());
+    double premier = -1.0;
+    double dernier = -1.0;
+    int passages = 0;
+    for (std::size_t i = 1; i < x.size(); ++i)
+    {
+        const double a = x[i - 1] - moyenne;
+        const double b = x[i] - moyenne;
+        const bool passe = descendant ? (a > 0.0 && b <= 0.0) : (a < 0.0 && b >= 0.0);
+        if (!passe)
+            continue;
+        const double t = static_cast<double>(i - 1) + a / (a - b);
+        if (premier < 0.0)
+            premier = t;
+        dernier = t;
+        ++passages;
+    }
+    if (passages < 2)
+        return 0.0;
+    return fs * (passages - 1) / (dernier - premier);
+}
+
+inline float Minimum(const std::vector<float>& x)
+{
+    float m = x.empty() ? 0.0f : x[0];
+    for (float v : x)
+        m = v < m ? v : m;
+    return m;
+}
+
+inline float Maximum(const std::vector<float>& x)
+{
+    float m = x.empty() ? 0.0f : x[0];
+    for (float v : x)
+        m = v > m ? v : m;
+    return m;
+}
+
+inline double Efficace(const std::vector<float>& x)
+{
+    double s = 0.0;
+    for (float v : x)
+        s += static_cast<double>(v) * v;
+    return std::sqrt(s / static_cast<double>(x.size()));
+}
+
+} // namespace analyse

@@ -49,9 +49,13 @@ public:
 
     // Ring observers.
     int NbEvenementsEnAttente() const;
+    int NoteFifo(int i) const { return mNoteFifo[i]; }
+    int VelociteFifo(int i) const { return mVelociteFifo[i]; }
+    int IndexEcriture() const { return mIndexEcriture; }
+    int IndexLecture() const { return mIndexLecture; }
     // Note-ons refused because the ring was full (note-offs are never refused).
     uint32_t NbNotesOnRefusees() const { return mNbNotesOnRefusees; }
-    // Pool blocks in use, and the most ever in use since Init.
+    // Pool blocks in use (walks the free list: for checks, not for the render path).
     int NbBlocsPris() const;
 
     CBufferPoolAudio mBufferPool;

@@ -4,6 +4,13 @@
 
 namespace {
 
+// Samples this small are stored as 0 so that a decaying input never leaves the line
+// in the slow subnormal range.
+inline float SansDenormal(float x)
+{
+    return std::fabs(x) < 1e-30f ? 0.0f : x;
+}
+
 float CoefficientQuaranteMs(float echParMs)
 {
     return 1.0f - std::exp(-1.0f / (40.0f * echParMs));
@@ -115,7 +122,7 @@ void CChorus::Traitement(float* inL, float* inR, float* outL, float* outR, int n
         }
         const float gauche = inL[k];
         const float droite = inR[k];
-        mLigne[mIndexEcriture] = (gauche + droite) * 0.5f;
+        mLigne[mIndexEcriture] = SansDenormal((gauche + droite) * 0.5f);
         mIndexRecent = mIndexEcriture;
         mIndexEcriture = (mIndexEcriture + 1) & mMasque;
 

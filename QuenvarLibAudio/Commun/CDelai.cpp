@@ -4,6 +4,13 @@
 
 namespace {
 
+// A recirculating tail decays geometrically into the subnormal range, where every
+// operation on it is slow; values this small are written as 0 instead.
+inline float SansDenormal(float x)
+{
+    return std::fabs(x) < 1e-30f ? 0.0f : x;
+}
+
 float CoefficientTroisMs(float echParMs)
 {
     return 1.0f - std::exp(-1.0f / (3.0f * echParMs));
@@ -90,7 +97,7 @@ void CDelai::TraitementMono(float* in, float* out, int n)
         for (int k = 0; k < n; ++k)
         {
             const float t = ligne[(recent - retard) & masque];
-            ligne[ecriture] = t * feedback + in[k];
+            ligne[ecriture] = SansDenormal(t * feedback + in[k]);
             recent = ecriture;
             ecriture = (ecriture + 1) & masque;
             out[k] = sec * out[k] + t * niveau;
@@ -113,7 +120,7 @@ void CDelai::TraitementMono(float* in, float* out, int n)
             fondu -= (fondu - 1.0f) * c;
             const float t = (1.0f - fondu) * ligne[(recent - retardCourant) & masque] +
                             fondu * ligne[(recent - retardCible) & masque];
-            ligne[ecriture] = t * feedback + in[k];
+            ligne[ecriture] = SansDenormal(t * feedback + in[k]);
             recent = ecriture;
             ecriture = (ecriture + 1) & masque;
             out[k] = (1.0f - niveau) * out[k] + t * niveau;

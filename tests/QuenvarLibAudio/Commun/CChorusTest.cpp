@@ -242,6 +242,16 @@ TEST_F(ChorusTest, WidthZeroReadsTheSamePositionsLeftAndRight)
     EXPECT_EQ(mChorus.GetBaseGauche(), 0.0f);
 }
 
+TEST_F(ChorusTest, TinyInputIsStoredAsZero)
+{
+    float g[kBloc], d[kBloc];
+    for (int j = 0; j < kBloc; ++j)
+        g[j] = d[j] = 1e-39f;
+    mChorus.Traitement(g, d, g, d, kBloc);
+    for (int i = 0; i < CChorus::kLongueurLigne; ++i)
+        ASSERT_EQ(mChorus.GetLigne()[i], 0.0f) << i;
+}
+
 TEST_F(ChorusTest, BlocksAllocateNothingAndFinReleasesTheLine)
 {
     mChorus.setParametre(0.5f, 2, 5.0f, 0.5f, 0.5f, 0.1f, 0.2f);

@@ -235,6 +235,25 @@ TEST_F(DelaiTest, RestartSilencesTheTailAndKeepsSettings)
         ASSERT_EQ(v, 0.0f);
 }
 
+TEST_F(DelaiTest, DecayingTailNeverHoldsSubnormals)
+{
+    mDelai.setTime(0, 0.0f, 0.0f); // one-sample loop
+    mDelai.setFeedBack(0.9f);
+    float bloc[kBloc] = {};
+    bloc[0] = 1.0f;
+    for (int b = 0; b < 200; ++b)
+    {
+        mDelai.TraitementMono(bloc, bloc, kBloc);
+        for (float& x : bloc)
+        {
+            ASSERT_NE(std::fpclassify(x), FP_SUBNORMAL) << b;
+            x = 0.0f;
+        }
+    }
+    for (int i = 0; i < CDelai::kLongueurLigne; ++i)
+        ASSERT_NE(std::fpclassify(mDelai.GetLigne()[i]), FP_SUBNORMAL) << i;
+}
+
 TEST_F(DelaiTest, BlocksAllocateNothingAndFinClearsTheLine)
 {
     float bloc[kBloc] = {};

@@ -205,6 +205,10 @@ Buffer_Audio* CZoneMulti::GetAdrOutput(int sortie, int voie)
     const bool nouveau = PrendSortie(mPool, s->tampon, s->compte);
     if (nouveau && (sortie == kSortieAfterTouch || sortie == kSortieVelocite))
         s->tampon.calcul = 1;
+    // A gate block is only written on gate events: a newly taken one would show the
+    // envelopes whatever its last user left there, so it starts at the gate's value.
+    if (nouveau && sortie == kSortieGate)
+        Remplit(s->tampon.data, mGate[voie] != 0 ? 1.0f : 0.0f);
     return &s->tampon;
 }
 

@@ -30,7 +30,6 @@ protected:
         for (int v = 0; v < 32; ++v)
         {
             mGate[v] = mZones->GetAdrOutput(4, v);
-            EffaceBloc(mGate[v]->data);
             mSuivi[v] = mZones->GetAdrOutput(6, v);
             mVelocite[v] = mZones->GetAdrOutput(104, v);
         }
@@ -394,6 +393,23 @@ TEST_F(ZoneTest, GateAndTrackingOutputsStayTaken)
     EXPECT_EQ(mPool->NbLibres(), libres + 1);
     EXPECT_EQ(mZones->GetAdrOutput(5, 0), nullptr);
     EXPECT_EQ(mZones->GetAdrOutput(4, 32), nullptr);
+}
+
+TEST_F(ZoneTest, ANewlyTakenGateReadsClosed)
+{
+    // A block given back with ones in it comes back as the gate of another voice.
+    auto pool = std::make_unique<CBufferPoolAudio>();
+    CZoneMulti zones;
+    zones.Init(nullptr, 44100.0f, pool.get());
+    float* b = pool->getBuffer();
+    for (int j = 0; j < 32; ++j)
+        b[j] = 1.0f;
+    pool->releaseBuffer(b);
+    Buffer_Audio* gate = zones.GetAdrOutput(4, 9);
+    ASSERT_EQ(gate->data, b);
+    for (int j = 0; j < 32; ++j)
+        EXPECT_EQ(gate->data[j], 0.0f);
+    EXPECT_EQ(zones.GateEnCours(9), 0);
 }
 
 TEST_F(ZoneTest, NotesAndBlocksAllocateNothing)

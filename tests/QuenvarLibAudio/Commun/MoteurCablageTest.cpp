@@ -19,7 +19,7 @@ double FrequenceParAutocorrelation(const std::vector<float>& x, double fs, int l
 {
     double meilleur = -2.0;
     int lag = lagMin;
-    const size_t n = x.size() - static_cast<size_t>(lagMax);
+    const size_t n = x.size() - static_cast<size_t>(lagMax) - 1;
     std::vector<double> c(static_cast<size_t>(lagMax + 2), 0.0);
     for (int l = lagMin - 1; l <= lagMax + 1; ++l)
     {

@@ -31,10 +31,21 @@ function(lumvane_add_gtest name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      LABELS "${labels}"
-      TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "XDG_CONFIG_HOME=${LUMVANE_TEST_HOME}/config;XDG_DATA_HOME=${LUMVANE_TEST_HOME}/data;LUMVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};LUMVANE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # List-valued properties (several labels, several variables) do not survive
+  # the discovery script's argument passing: set them from a second include
+  # file that CTest reads after the discovered test list.
+  set(environment
+    "XDG_CONFIG_HOME=${LUMVANE_TEST_HOME}/config"
+    "XDG_DATA_HOME=${LUMVANE_TEST_HOME}/data"
+    "LUMVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    "LUMVANE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE "${properties_file}"
+    "foreach(test IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${environment}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()
 
 # lumvane_add_fuzzer(<name> SOURCES ... [LIBS ...])

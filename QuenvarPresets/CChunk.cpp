@@ -1,0 +1,221 @@
+#include "QuenvarPresets/CChunk.h"
+
+#include "QuenvarPresets/CCPFileIO.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cfloat>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+
+namespace {
+
+void padTag(const char* tag, char out[4])
+{
+    int i = 0;
+    for (; i < 4 && tag[i] != '\0'; ++i)
+        out[i] = tag[i];
+    for (; i < 4; ++i)
+        out[i] = ' ';
+}
+
+locale_t cLocale()
+{
+    static const locale_t locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+// sscanf-style decimal: leading blanks, optional sign, at least one digit.
+bool parseDecimal(const char* text, long long minimum, long long maximum, long long& out)
+{
+    const char* c = text;
+    while (*c == ' ' || (*c >= '\t' && *c <= '\r'))
+        ++c;
+    bool negative = false;
+    if (*c == '+' || *c == '-')
+        negative = *c++ == '-';
+    if (*c < '0' || *c > '9')
+        return false;
+    long long value = 0;
+    for (; *c >= '0' && *c <= '9'; ++c)
+    {
+        const int digit = *c - '0';
+        if (!negative)
+            value = value > (maximum - digit) / 10 ? maximum : value * 10 + digit;
+        else
+            value = value < (minimum + digit) / 10 ? minimum : value * 10 - digit;
+    }
+    out = value;
+    return true;
+}
+
+} // namespace
+
+CChunk::CChunk() : mTag{0, 0, 0, 0}, mTransfer(new unsigned char[kMaxPayload]()), mPayload(new char[kMaxPayload + 1]())
+{
+}
+
+CChunk::~CChunk()
+{
+    delete[] mTransfer;
+    delete[] mPayload;
+}
+
+int CChunk::SetID(const char* tag)
+{
+    if (tag == nullptr)
+        return -1;
+    padTag(tag, mTag);
+    return 0;
+}
+
+int CChunk::SetDatas(const char* data, unsigned short length)
+{
+    if (data == nullptr)
+        return -1;
+    if (length > kMaxPayload)
+        return -6;
+    std::memmove(mPayload, data, length);
+    mSize = length;
+    return 0;
+}
+
+int CChunk::SetFile(CCPFileIO* file)
+{
+    if (file == nullptr)
+        return -1;
+    mFile = file;
+    return file->GetStatus() == CCPFileIO::kStatusOpen ? 0 : -8;
+}
+
+int CChunk::Write()
+{
+    if (mFile == nullptr)
+        return -1;
+    std::memcpy(mTransfer, mTag, 4);
+    mTransfer[4] = static_cast<unsigned char>(mSize >> 8);
+    mTransfer[5] = static_cast<unsigned char>(mSize & 0xFF);
+    if (mFile->Write(mTransfer, 1, 4) != 0)
+        return -3;
+    if (mFile->Write(mTransfer + 4, 1, 2) != 0)
+        return -3;
+    if (mFile->Write(mPayload, 1, mSize) != 0)
+        return -3;
+    return 0;
+}
+
+int CChunk::Read(const char* expectedTag)
+{
+    if (mFile == nullptr)
+        return -1;
+    if (mFile->Read(mTransfer, 1, 4) <= 0)
+        return -2;
+    char expected[4] = {' ', ' ', ' ', ' '};
+    if (expectedTag != nullptr)
+        padTag(expectedTag, expected);
+    mTagMatched = std::memcmp(mTransfer, expected, 4) == 0 ? 1 : 0;
+    if (mFile->Read(mTransfer + 4, 1, 2) <= 0)
+        return -2;
+    const unsigned length = (static_cast<unsigned>(mTransfer[4]) << 8) | mTransfer[5];
+    mSize = static_cast<unsigned short>(length);
+    if (length > kMaxPayload)
+        return -6;
+    if (mFile->Read(mPayload, 1, static_cast<int>(length)) <= 0)
+        return -2;
+    return 0;
+}
+
+int CChunk::GetStringValue(char* out) const
+{
+    if (out == nullptr)
+        return -1;
+    const unsigned size = mSize > kMaxPayload ? kMaxPayload : mSize;
+    std::memcpy(out, mPayload, size);
+    out[size] = '\0';
+    return 0;
+}
+
+int CChunk::GetIntValue(int* value)
+{
+    if (value == nullptr)
+        return -1;
+    mPayload[mSize > kMaxPayload ? kMaxPayload : mSize] = '\0';
+    long long parsed = 0;
+    if (parseDecimal(mPayload, INT_MIN, INT_MAX, parsed))
+        *value = static_cast<int>(parsed);
+    return 0;
+}
+
+int CChunk::GetLongValue(long* value)
+{
+    if (value == nullptr)
+        return -1;
+    mPayload[mSize > kMaxPayload ? kMaxPayload : mSize] = '\0';
+    long long parsed = 0;
+    if (parseDecimal(mPayload, LONG_MIN, LONG_MAX, parsed))
+        *value = static_cast<long>(parsed);
+    return 0;
+}
+
+int CChunk::GetFloatValue(float* value)
+{
+    if (value == nullptr)
+        return -1;
+    mPayload[mSize > kMaxPayload ? kMaxPayload : mSize] = '\0';
+    char* end = nullptr;
+    const double parsed = ::strtod_l(mPayload, &end, cLocale());
+    if (end == mPayload)
+        return 0;
+    if (std::isfinite(parsed) && std::fabs(parsed) > static_cast<double>(FLT_MAX))
+        *value = parsed > 0 ? HUGE_VALF : -HUGE_VALF;
+    else
+        *value = static_cast<float>(parsed);
+    return 0;
+}
+
+bool CChunk::GetCount(int* value) const
+{
+    if (value == nullptr || mSize == 0 || mSize > 9)
+        return false;
+    int parsed = 0;
+    for (unsigned i = 0; i < mSize; ++i)
+    {
+        const char c = mPayload[i];
+        if (c < '0' || c > '9')
+            return false;
+        parsed = parsed * 10 + (c - '0');
+    }
+    *value = parsed;
+    return true;
+}
+
+int CChunk::GetShortValue(unsigned short* value) const
+{
+    if (value == nullptr)
+        return -1;
+    *value = static_cast<unsigned short>((static_cast<unsigned>(static_cast<unsigned char>(mPayload[0])) << 8)
+                                         | static_cast<unsigned char>(mPayload[1]));
+    return 0;
+}
+
+int CChunk::GetID(char* out) const
+{
+    if (out == nullptr)
+        return -1;
+    std::memcpy(out, mTag, 4);
+    out[4] = '\0';
+    return 0;
+}
+
+void CChunk::Flush()
+{
+    if (mFile != nullptr)
+        mFile->Flush();
+}
+
+int CChunk::CleanDatas(const char* source)
+{
+    return source == nullptr ? -1 : 0;
+}

@@ -1,0 +1,234 @@
+#include "Lumvane/PlayerFileFrame.h"
+#include "Lumvane/XmlSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes compress(const std::string& content, int level = -1, int windowBits = 0)
+{
+    juce::MemoryOutputStream out;
+    {
+        juce::GZIPCompressorOutputStream zip(out, level, windowBits);
+        zip.write(content.data(), content.size());
+        zip.flush();
+    }
+    const auto* p = static_cast<const unsigned char*>(out.getData());
+    return Bytes(p, p + out.getDataSize());
+}
+
+std::string decompress(const juce::MemoryBlock& block)
+{
+    juce::MemoryInputStream source(block, false);
+    juce::GZIPDecompressorInputStream unzip(&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    juce::MemoryOutputStream out;
+    out.writeFromInputStream(unzip, -1);
+    return std::string(static_cast<const char*>(out.getData()), out.getDataSize());
+}
+
+std::string magic() { return std::string("\x13\x58\x62\x45", 4); }
+
+std::unique_ptr<juce::XmlElement> read(const Bytes& bytes)
+{
+    return CPlayerFileFrame::readFrame(bytes.data(), bytes.size());
+}
+
+std::unique_ptr<juce::XmlElement> sampleDocument()
+{
+    auto root = std::make_unique<juce::XmlElement>("TmPrefs");
+    root->setAttribute("tune", "0.5");
+    auto* child = root->createNewChildElement("ui_prefs");
+    child->setAttribute("lcd", 2);
+    child->setAttribute("text", juce::String::fromUTF8("line1\nline2 \xc3\xa9 <&> \"q\""));
+    root->createNewChildElement("lastpreset")->setAttribute("presetid", "U5-16420000007");
+    return root;
+}
+
+TEST(XmlNumbers, UseNineSignificantDigitsInTheCLocale)
+{
+    // Whatever the process locale says about the decimal separator.
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        {0.3f, "0.300000012"}, {0.5, "0.5"}, {8, "8"}, {0, "0"}, {-0.0, "-0"}, {1, "1"},
+        {0.1, "0.1"}, {-2.5, "-2.5"}, {123456789, "123456789"}, {1234567890, "1.23456789e+09"},
+        {1e-7f, "1.00000001e-07"}, {0.999999f, "0.999998987"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lumvane::xml::formatXmlFloat(c.value), juce::String(c.text)) << c.text;
+
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(PlayerFileFrame, BytesAreZlibDefaultMagicOneLineTextAndNul)
+{
+    const auto doc = sampleDocument();
+    const juce::MemoryBlock frame = CPlayerFileFrame::writeFrame(*doc);
+    ASSERT_GE(frame.getSize(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(frame[0]), 0x78);
+    EXPECT_EQ(static_cast<unsigned char>(frame[1]), 0x9C);
+
+    const std::string content = decompress(frame);
+    ASSERT_GT(content.size(), 5u);
+    EXPECT_EQ(content.substr(0, 4), magic());
+    EXPECT_EQ(content.back(), '\0');
+    const std::string text = content.substr(4, content.size() - 5);
+    EXPECT_EQ(text.find('\0'), std::string::npos) << "one NUL, at the end";
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_EQ(text.rfind("<?xml", 0), std::string::npos) << "no declaration";
+    EXPECT_EQ(text.rfind("<TmPrefs tune=\"0.5\">", 0), 0u) << text;
+}
+
+TEST(PlayerFileFrame, RoundTripGivesAnEqualElement)
+{
+    const auto doc = sampleDocument();
+    const auto back = CPlayerFileFrame::readFrame(CPlayerFileFrame::writeFrame(*doc));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isEquivalentTo(doc.get(), false));
+    EXPECT_EQ(back->getChildByName("ui_prefs")->getStringAttribute("text"),
+              doc->getChildByName("ui_prefs")->getStringAttribute("text"));
+}
+
+TEST(PlayerFileFrame, EveryBitOfTheMagicMatters)
+{
+    const std::string body = "<A b=\"1\"/>" + std::string(1, '\0');
+    ASSERT_NE(read(compress(magic() + body)), nullptr);
+    for (int bit = 0; bit < 32; ++bit)
+    {
+        std::string flipped = magic();
+        flipped[static_cast<std::size_t>(bit / 8)] = static_cast<char>(flipped[static_cast<std::size_t>(bit / 8)] ^ (1 << (bit % 8)));
+        EXPECT_EQ(read(compress(flipped + body)), nullptr) << "bit " << bit;
+    }
+}
+
+TEST(PlayerFileFrame, EveryTruncationGivesNothingOrTheWholeDocument)
+{
+    const auto doc = sampleDocument();
+    const juce::MemoryBlock frame = CPlayerFileFrame::writeFrame(*doc);
+    for (std::size_t size = 0; size < frame.getSize(); ++size)
+    {
+        const auto back = CPlayerFileFrame::readFrame(frame.getData(), size);
+        if (back != nullptr)
+        {
+            EXPECT_TRUE(back->isEquivalentTo(doc.get(), false)) << "prefix of " << size << " bytes";
+        }
+    }
+}
+
+struct ContentCase
+{
+    const char* name;
+    std::string content; // before compression
+    bool gives;
+};
+
+void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayerFileFrameContent : public ::testing::TestWithParam<ContentCase> {};
+
+TEST_P(PlayerFileFrameContent, Reads)
+{
+    const ContentCase& c = GetParam();
+    const auto back = read(compress(c.content));
+    EXPECT_EQ(back != nullptr, c.gives);
+}
+
+std::string nested(int depth)
+{
+    std::string s;
+    for (int i = 0; i < depth; ++i)
+        s += "<a>";
+    for (int i = 0; i < depth; ++i)
+        s += "</a>";
+    return s;
+}
+
+const std::string kNul(1, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerFileFrameContent,
+    ::testing::Values(
+        ContentCase{"Valid", magic() + "<A/>" + kNul, true},
+        ContentCase{"NoNulReadsToTheEnd", magic() + "<A x=\"1\"/>", true},
+        ContentCase{"TrailingBytesAfterNulIgnored", magic() + "<A/>" + kNul + "garbage\xff<<", true},
+        ContentCase{"Empty", "", false},
+        ContentCase{"MagicOnly", magic(), false},
+        ContentCase{"ShortMagic", magic().substr(0, 3), false},
+        ContentCase{"MagicThenNul", magic() + kNul, false},
+        ContentCase{"NotXml", magic() + "hello world" + kNul, false},
+        ContentCase{"UnclosedElement", magic() + "<A><B></A>" + kNul, false},
+        ContentCase{"InvalidUtf8", magic() + "<A b=\"\xc3\x28\xff\"/>" + kNul, false},
+        ContentCase{"TruncatedUtf8AtEnd", magic() + "<A/>\xf0\x9f", false},
+        ContentCase{"WithDeclaration", magic() + "<?xml version=\"1.0\" encoding=\"UTF-8\"?><A/>" + kNul, true},
+        ContentCase{"Dtd", magic() + "<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>" + kNul, false},
+        ContentCase{"TruncatedText", magic() + "<A x=\"1\"><B y=\"2", false},
+        ContentCase{"MisnestedTags", magic() + "<A><B></A></B>" + kNul, false},
+        ContentCase{"TwoRoots", magic() + "<A/><B/>" + kNul, false},
+        ContentCase{"TextAroundTheRoot", magic() + "x<A/>" + kNul, false},
+        ContentCase{"CommentsAndSpaceAroundTheRoot", magic() + " <!-- c --><A>t</A>\r\n" + kNul, true},
+        ContentCase{"ModerateNesting", magic() + nested(200) + kNul, true},
+        ContentCase{"DeepNesting", magic() + nested(200000) + kNul, false},
+        ContentCase{"Beyond16MiB", magic() + "<a x=\"" + std::string(16u * 1024u * 1024u, 'b') + "\"/>" + kNul, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlayerFileFrame, OtherWrappersAndGarbageGiveNothing)
+{
+    const std::string content = magic() + "<A/>" + kNul;
+    EXPECT_NE(read(compress(content)), nullptr);
+    EXPECT_EQ(read(compress(content, -1, juce::GZIPCompressorOutputStream::windowBitsGZIP)), nullptr);
+    EXPECT_EQ(read(compress(content, -1, juce::GZIPCompressorOutputStream::windowBitsRaw)), nullptr);
+    const Bytes plain(content.begin(), content.end());
+    EXPECT_EQ(read(plain), nullptr) << "uncompressed content";
+
+    std::mt19937 random(1234);
+    for (int round = 0; round < 200; ++round)
+    {
+        Bytes garbage(static_cast<std::size_t>(random() % 300));
+        for (auto& b : garbage)
+            b = static_cast<unsigned char>(random());
+        if (round % 2 == 0 && garbage.size() >= 2)
+        {
+            garbage[0] = 0x78; // a zlib header, then garbage
+            garbage[1] = 0x9C;
+        }
+        EXPECT_EQ(read(garbage), nullptr);
+    }
+    EXPECT_EQ(CPlayerFileFrame::readFrame(nullptr, 10), nullptr);
+}
+
+TEST(PlayerFileFrame, StreamReaderStopsAtAWrongMagic)
+{
+    const std::string content = "\x13\x58\x62\x46<A/>";
+    juce::MemoryInputStream in(content.data(), content.size(), false);
+    EXPECT_EQ(CPlayerFileFrame::getXmlFromStream(in), nullptr);
+    EXPECT_EQ(in.getPosition(), 4) << "nothing read past the integer";
+}
+
+TEST(XmlParsing, RefusesWhatTheParserCouldNotSurvive)
+{
+    const std::string ok = "<a><b c=\"/>\" d='</a>'/><!-- <x> --><![CDATA[<y>]]></a >";
+    EXPECT_NE(lumvane::xml::parseXml(ok.data(), ok.size()), nullptr);
+    const std::string deep = nested(lumvane::xml::kMaxXmlDepth + 1);
+    EXPECT_EQ(lumvane::xml::parseXml(deep.data(), deep.size()), nullptr);
+    const std::string limit = nested(lumvane::xml::kMaxXmlDepth);
+    EXPECT_NE(lumvane::xml::parseXml(limit.data(), limit.size()), nullptr);
+    // Self-closing tags and quoted '>' do not count as levels.
+    std::string wideOk = "<a>";
+    for (int i = 0; i < 5000; ++i)
+        wideOk += "<b x='>'/>";
+    wideOk += "</a>";
+    EXPECT_NE(lumvane::xml::parseXml(wideOk.data(), wideOk.size()), nullptr);
+}
+
+} // namespace

@@ -25,18 +25,28 @@ namespace {
 constexpr float kDecalageMax = 5000.0f;
 constexpr int kSectionsParChaine = CBodshift::kNbSectionsDephasage / 2;
 
-// Filter memories this small are taken as 0, so that no state decays into subnormals.
+// Values this small are taken as 0 so that no state decays into subnormals:
+// glides and the samples handed on (outputs, the low-pass result that feeds the
+// all-pass chains) are flushed per sample; a recursive filter is set to rest as
+// a whole (each all-pass section on its own) once all its memories are this
+// small, at the end of a block. Flushing single memories inside a recursion
+// would feed the error back and keep the filter ringing at that level.
 constexpr double kSeuilNul = 1e-30;
 constexpr float kSeuilNulF = 1e-30f;
-
-inline double SansDenormal(double v)
-{
-    return (v < kSeuilNul && v > -kSeuilNul) ? 0.0 : v;
-}
 
 inline float SansDenormal(float v)
 {
     return (v < kSeuilNulF && v > -kSeuilNulF) ? 0.0f : v;
+}
+
+inline float VersFloat(double v)
+{
+    return (v < kSeuilNul && v > -kSeuilNul) ? 0.0f : static_cast<float>(v);
+}
+
+inline bool Negligeable(double v)
+{
+    return v < kSeuilNul && v > -kSeuilNul;
 }
 
 // Brings a phase in table-index units into [0, taille).
@@ -284,26 +294,26 @@ void CBodshift::GestionBodshift(float* scratch)
         double acc = b[0] * entree;
         for (int k = 0; k < kOrdreFiltre; ++k)
             acc += b[k + 1] * mEntreesFiltre[k] - a[k] * mSortiesFiltre[k];
-        const float filtre = static_cast<float>(SansDenormal(acc));
+        const float filtre = VersFloat(acc);
         for (int k = kOrdreFiltre - 1; k > 0; --k)
         {
             mEntreesFiltre[k] = mEntreesFiltre[k - 1];
             mSortiesFiltre[k] = mSortiesFiltre[k - 1];
         }
         mEntreesFiltre[0] = entree;
-        mSortiesFiltre[0] = filtre;
+        mSortiesFiltre[0] = acc;
 
         // the two all-pass chains
         double voieA = filtre;
         double voieB = filtre;
         for (int s = 0; s < kSectionsParChaine; ++s)
         {
-            const double sortieA = SansDenormal(c[s] * (voieA + mSortiesDephasage[s]) - mEntreesDephasage[s]);
+            const double sortieA = c[s] * (voieA + mSortiesDephasage[s]) - mEntreesDephasage[s];
             mEntreesDephasage[s] = voieA;
             mSortiesDephasage[s] = sortieA;
             voieA = sortieA;
             const int t = s + kSectionsParChaine;
-            const double sortieB = SansDenormal(c[t] * (voieB + mSortiesDephasage[t]) - mEntreesDephasage[t]);
+            const double sortieB = c[t] * (voieB + mSortiesDephasage[t]) - mEntreesDephasage[t];
             mEntreesDephasage[t] = voieB;
             mSortiesDephasage[t] = sortieB;
             voieB = sortieB;
@@ -323,11 +333,20 @@ void CBodshift::GestionBodshift(float* scratch)
         const double plus = voieA + voieB;
         const double moins = voieA - voieB;
         if (somme != nullptr)
-            somme[i] = static_cast<float>(plus);
+            somme[i] = VersFloat(plus);
         if (difference != nullptr)
-            difference[i] = static_cast<float>(moins);
+            difference[i] = VersFloat(moins);
         if (mix != nullptr)
-            mix[i] = static_cast<float>((1.0 - poidsMix) * plus + poidsMix * moins);
+            mix[i] = VersFloat((1.0 - poidsMix) * plus + poidsMix * moins);
     }
     // 5. the phases are kept for the next block
+    bool repos = true;
+    for (int k = 0; k < kOrdreFiltre; ++k)
+        repos = repos && Negligeable(mEntreesFiltre[k]) && Negligeable(mSortiesFiltre[k]);
+    if (repos)
+        for (int k = 0; k < kOrdreFiltre; ++k)
+            mEntreesFiltre[k] = mSortiesFiltre[k] = 0.0;
+    for (int k = 0; k < kNbSectionsDephasage; ++k)
+        if (Negligeable(mEntreesDephasage[k]) && Negligeable(mSortiesDephasage[k]))
+            mEntreesDephasage[k] = mSortiesDephasage[k] = 0.0;
 }

@@ -27,14 +27,16 @@ constexpr float kFrequenceMax = 20000.0f;
 constexpr float kGainMax = 30.0f;
 constexpr double kPi = 3.14159265358979323846;
 
-// Filter memories this small are taken as 0, and a coefficient this close to
-// its target takes it, so that no state decays into subnormals.
+// A band whose memories have all decayed below this is set to rest, and a
+// coefficient this close to its target takes it, so that no state decays into
+// subnormals. A band is flushed as a whole at the end of a block: flushing
+// single memories would feed the error back and keep the band ringing.
 constexpr double kSeuilNul = 1e-30;
 constexpr double kEcartNul = 1e-20;
 
-inline double SansDenormal(double v)
+inline bool Negligeable(double v)
 {
-    return (v < kSeuilNul && v > -kSeuilNul) ? 0.0 : v;
+    return v < kSeuilNul && v > -kSeuilNul;
 }
 
 inline bool BandeValide(long bande)
@@ -249,13 +251,15 @@ void CFormant::FiltreBande(Bande& b, float* bloc)
             b.mCoef[k] = (ecart < kEcartNul && ecart > -kEcartNul) ? b.mCoefCible[k] : b.mCoef[k] - ecart * facteur;
         }
         const double x = bloc[i];
-        const double y = SansDenormal(b.mCoef[0] * x + b.mCoef[1] * x1 + b.mCoef[2] * x2 - b.mCoef[3] * y1 - b.mCoef[4] * y2);
+        const double y = b.mCoef[0] * x + b.mCoef[1] * x1 + b.mCoef[2] * x2 - b.mCoef[3] * y1 - b.mCoef[4] * y2;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
-        bloc[i] = static_cast<float>(y);
+        bloc[i] = Negligeable(y) ? 0.0f : static_cast<float>(y);
     }
+    if (Negligeable(x1) && Negligeable(x2) && Negligeable(y1) && Negligeable(y2))
+        x1 = x2 = y1 = y2 = 0.0;
     b.mX1 = x1;
     b.mX2 = x2;
     b.mY1 = y1;

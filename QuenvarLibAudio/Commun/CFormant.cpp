@@ -51,6 +51,7 @@ CFormant::CFormant() = default;
 int CFormant::Init(float freqEch, CBufferPoolAudio* pool)
 {
     mPool = pool;
+    ChgtFreq(freqEch);
     mCompte = 0;
     mActif = 0;
     mEtat = kEtatArret;
@@ -62,7 +63,6 @@ int CFormant::Init(float freqEch, CBufferPoolAudio* pool)
     mVoyelleAppliquee = -1.0f;
     for (Bande& b : mBandes)
         b = Bande();
-    ChgtFreq(freqEch);
     return 0;
 }
 
@@ -72,6 +72,9 @@ void CFormant::ChgtFreq(float freqEch)
     mFreqEchKilo = freqEch * 0.001f;
     mUnSurFreqEch = 1.0f / freqEch;
     mCoefGlissement = 1.0f - std::exp(-1.0f / (mFreqEchKilo * 0.5f));
+    // The coefficients depend on the rate: every band recomputes them on its next block.
+    for (Bande& b : mBandes)
+        b.mFrequenceAppliquee = -1.0f;
 }
 
 void CFormant::SetAdrBufferInput(long numero, Buffer_Audio* adr)

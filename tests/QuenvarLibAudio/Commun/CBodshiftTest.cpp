@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -100,6 +101,11 @@ struct CasCible
     float m;
     float attendu;
 };
+
+void PrintTo(const CasCible& c, std::ostream* os)
+{
+    *os << "mode " << c.mode << " m " << c.m;
+}
 
 class CBodshiftCibleTest : public CBodshiftTest, public ::testing::WithParamInterface<CasCible>
 {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -67,6 +68,11 @@ struct CasBande
     double attendu;
 };
 
+void PrintTo(const CasBande& c, std::ostream* os)
+{
+    *os << c.gainDb << " dB";
+}
+
 class CFormantBandeTest : public CFormantTest, public ::testing::WithParamInterface<CasBande>
 {
 };
@@ -97,6 +103,11 @@ struct CasVoyelle
     float v;
     int voyelle;
 };
+
+void PrintTo(const CasVoyelle& c, std::ostream* os)
+{
+    *os << "input " << c.modulation;
+}
 
 class CFormantVoyelleTest : public CFormantTest, public ::testing::WithParamInterface<CasVoyelle>
 {
@@ -232,6 +243,11 @@ struct CasModulation
     float f, g, q; // the band's working settings, after holding
 };
 
+void PrintTo(const CasModulation& c, std::ostream* os)
+{
+    *os << "input " << c.entree << " at " << c.valeur;
+}
+
 class CFormantModulationTest : public CFormantTest, public ::testing::WithParamInterface<CasModulation>
 {
 };
@@ -254,7 +270,7 @@ TEST_P(CFormantModulationTest, ModulatedSettingsAreHeldToTheirRanges)
     CFormant::CalculeCoefficients(kFs, cas.f, cas.g, cas.q, attendu);
     mFormant.GetCoefficients(0, courant);
     for (int k = 0; k < 5; ++k)
-        EXPECT_EQ(courant[k], attendu[k]) << k;
+        EXPECT_NEAR(courant[k], attendu[k], 1e-12) << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bornes, CFormantModulationTest,
@@ -280,6 +296,20 @@ TEST_F(CFormantTest, CoefficientsGlideTowardANewSetting)
     // 32 steps of the 0.5 ms glide: about 76 % of the way
     const double fraction = (apres[0] - avant[0]) / (cible[0] - avant[0]);
     EXPECT_NEAR(fraction, 1.0 - std::pow(std::exp(-1.0 / 22.05), 32.0), 1e-3);
+}
+
+TEST_F(CFormantTest, ARateChangeRecomputesTheCoefficients)
+{
+    mFormant.set_freq(1000.0f, 0);
+    mFormant.set_gain(12.0f, 0);
+    AttendLesCoefficients();
+    mFormant.ChgtFreq(48000.0f);
+    AttendLesCoefficients();
+    double attendu[5], courant[5];
+    CFormant::CalculeCoefficients(48000.0f, 1000.0f, 12.0f, 1.0f, attendu);
+    mFormant.GetCoefficients(0, courant);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_NEAR(courant[k], attendu[k], 1e-12) << k;
 }
 
 TEST_F(CFormantTest, PeakingBandHasUnityGainAtDcAndBoostAtItsCentre)

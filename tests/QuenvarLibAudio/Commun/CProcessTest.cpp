@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -29,6 +30,11 @@ struct CasBoucle
     long n;
     float attendu; // for positions below n, from inputs and outputs of 1
 };
+
+void PrintTo(const CasBoucle& c, std::ostream* os)
+{
+    *os << (c.accumule ? "accumulating " : "replacing ") << c.n;
+}
 
 class CProcessTest : public ::testing::TestWithParam<CasBoucle>
 {

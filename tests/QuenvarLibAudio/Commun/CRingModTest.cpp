@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cmath>
 #include <memory>
 
@@ -82,6 +83,11 @@ struct CasModulation
     float frequence;  // working frequency
     float profondeur; // depth target
 };
+
+void PrintTo(const CasModulation& c, std::ostream* os)
+{
+    *os << "depth " << c.sinus << " fm " << c.fm << " depth mod " << c.depth;
+}
 
 class CRingModModulationTest : public CRingModTest, public ::testing::WithParamInterface<CasModulation>
 {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cmath>
 #include <memory>
 
@@ -61,6 +62,11 @@ struct CasCadence
     float frequence;
     long periode; // samples
 };
+
+void PrintTo(const CasCadence& c, std::ostream* os)
+{
+    *os << c.frequence << " Hz";
+}
 
 class CSampleCadenceTest : public CSampleTest, public ::testing::WithParamInterface<CasCadence>
 {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cmath>
 #include <memory>
 
@@ -138,6 +139,11 @@ struct CasModulation
     float m;
     float facteur; // of the gain target
 };
+
+void PrintTo(const CasModulation& c, std::ostream* os)
+{
+    *os << "channel " << c.canal << " m " << c.m;
+}
 
 class CSuperMixeModulationTest : public CSuperMixeTest, public ::testing::WithParamInterface<CasModulation>
 {

@@ -1,5 +1,7 @@
 #include "QuenvarLibAudio/Commun/CEchantillonnage.h"
 
+#include "common/AllocCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -88,6 +90,19 @@ TEST(CEchantillonnageTest, AnImpulseGivesTheFilterTapsAtBothRates)
             EXPECT_EQ(y[static_cast<std::size_t>(k)], CEchantillonnage::sCoefficients[2 * k + 1 - decalage]) << k;
         EXPECT_EQ(y[33], 0.0f);
     }
+}
+
+TEST(CEchantillonnageTest, ResamplingAllocatesNothing)
+{
+    CEchantillonnage r;
+    float haut[64] = {}, bas[32] = {};
+    testing_support::AllocationScope scope;
+    for (int b = 0; b < 100; ++b)
+    {
+        r.sur_ech2_buffer(bas, haut, 32);
+        r.sous_ech2_buffer(haut, bas, 32);
+    }
+    EXPECT_EQ(scope.count(), 0u);
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 // construction always sees the folders as they are.
 //
 // Name arguments of the create operations receive the final name: they hold
-// CCPFileIO::kMaxName + 1 bytes.
+// kMaxCreatedName + 1 bytes, and a name that would need more is refused.
 #pragma once
 
 #include "QuenvarPresets/PresetTreeListener.h"
@@ -32,6 +32,8 @@ class PresetTree
 public:
     static constexpr int kFileListSlots = 1024;
     static constexpr int kFileListSlotSize = 256;
+    // Longest name, numeric suffix included, that a create operation gives.
+    static constexpr int kMaxCreatedName = 127;
 
     explicit PresetTree(PluginSpecific* identity);
     ~PresetTree();

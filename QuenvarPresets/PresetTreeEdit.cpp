@@ -62,7 +62,7 @@ int PresetTree::UniqueName(const char* requested, const std::function<bool(const
     std::string candidate = useDefault ? stem + "0" : stem;
     for (long counter = 0; taken(candidate.c_str()); ++counter)
         candidate = stem + std::to_string(useDefault ? counter + 1 : counter);
-    if (candidate.size() > static_cast<std::size_t>(CCPFileIO::kMaxName))
+    if (candidate.size() > static_cast<std::size_t>(kMaxCreatedName))
         return -1;
     result = candidate;
     return 0;

@@ -154,15 +154,18 @@ TEST_F(PresetTreeEditTest, RefusedCreationsChangeNothing)
     EXPECT_EQ(picture, describe(*t));
     EXPECT_TRUE(listener.take().empty());
 
-    // A name that is taken and has no room left for a suffix.
+    // Created names fit the callers' 128-byte buffers, suffix included.
     Name full;
-    set(full, std::string(254, 'n'));
-    ASSERT_EQ(0, t->EcritureNomInstrument(full, 0, 0, 0));
+    set(full, std::string(128, 'n'));
+    EXPECT_EQ(-1, t->CreerRepertoireInstrument(full, 0, 0));
+    set(full, std::string(127, 'n'));
+    ASSERT_EQ(0, t->CreerRepertoireInstrument(full, 0, 0));
     listener.take();
-    const Snapshot renamed = snapshot(base());
+    const Snapshot created = snapshot(base());
+    set(full, std::string(127, 'n'));
     EXPECT_EQ(-1, t->CreerRepertoireInstrument(full, 0, 0));
     EXPECT_TRUE(listener.take().empty());
-    EXPECT_EQ(renamed, snapshot(base()));
+    EXPECT_EQ(created, snapshot(base()));
 }
 
 TEST_F(PresetTreeEditTest, AFailedCreationLeavesTheTreeAsItWas)

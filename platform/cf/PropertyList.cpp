@@ -400,6 +400,14 @@ CFTypeRef readValue(Reader& in, int depth)
                 return nullptr;
             }
             CFStringRef key = CFStringCreateWithBytes(keyText.data(), static_cast<CFIndex>(keyText.size()));
+            if (CFDictionaryGetValue(dictionary, key) != nullptr)
+            {
+                in.fail("duplicate key");
+                CFRelease(key);
+                CFRelease(value);
+                CFRelease(dictionary);
+                return nullptr;
+            }
             CFDictionarySetValue(dictionary, key, value);
             CFRelease(key);
             CFRelease(value);

@@ -61,7 +61,18 @@ public:
             juce::initialiseJuce_GUI();
         }
 
-        filter = createPluginFilter();
+        try
+        {
+            filter = createPluginFilter();
+        }
+        catch (...)
+        {
+            // The entry answers the error; the framework goes down with the
+            // unit that started it.
+            if (activePlugins.size() == 0)
+                juce::shutdownJuce_GUI();
+            throw;
+        }
         if (filter != nullptr)
             filter->initialiseInternal(this);
         WRAPPER_ASSERT(filter != nullptr);

@@ -135,13 +135,6 @@ public:
 
     bool StreamFormatWritable(AudioUnitScope, AudioUnitElement) override { return !IsInitialized(); }
 
-    ComponentResult ChangeStreamFormat(AudioUnitScope scope, AudioUnitElement element,
-                                       const AudioStreamBasicDescription& oldFormat,
-                                       const AudioStreamBasicDescription& newFormat) override
-    {
-        return MusicDeviceBase::ChangeStreamFormat(scope, element, oldFormat, newFormat);
-    }
-
     int GetNumCustomUIComponents() override { return 1; }
 
     void GetUIComponentDescs(ComponentDescription* inDescArray) override
@@ -634,6 +627,11 @@ public:
 
     void deleteUI()
     {
+        // Nothing to delete (the unit may have closed and taken the framework
+        // with it): nothing to ask the framework either.
+        if (editorComp == nullptr && holder == nullptr)
+            return;
+
         WRAPPER_ASSERT(juce::Component::getNumCurrentlyModalComponents() == 0);
 
         if (editorComp != nullptr)
@@ -800,8 +798,11 @@ ComponentResult guarded(Body&& body)
 
 } // namespace
 
-LUMVANE_EXPORT ComponentResult JuceDemoAUEntry(ComponentParameters* params, JuceAU* obj)
+// The instance storage is the unit (or the view) itself; it travels as void*
+// so that hosts call the entries through ComponentEntryProc exactly.
+LUMVANE_EXPORT ComponentResult JuceDemoAUEntry(ComponentParameters* params, void* storage)
 {
+    auto* obj = static_cast<MusicDeviceBase*>(storage);
     if (params == nullptr)
         return paramErr;
     return guarded([&]() -> ComponentResult {
@@ -812,15 +813,16 @@ LUMVANE_EXPORT ComponentResult JuceDemoAUEntry(ComponentParameters* params, Juce
                 return paramErr;
             auto* unit = new JuceAU(instance);
             unit->PostConstructor();
-            SetComponentInstanceStorage(instance, unit);
+            SetComponentInstanceStorage(instance, static_cast<MusicDeviceBase*>(unit));
             return noErr;
         }
         return MusicDeviceBase::ComponentEntryDispatch(params, obj);
     });
 }
 
-LUMVANE_EXPORT ComponentResult JuceDemoAUViewEntry(ComponentParameters* params, JuceAUView* obj)
+LUMVANE_EXPORT ComponentResult JuceDemoAUViewEntry(ComponentParameters* params, void* storage)
 {
+    auto* obj = static_cast<AUCarbonViewBase*>(storage);
     if (params == nullptr)
         return paramErr;
     return guarded([&]() -> ComponentResult {
@@ -829,7 +831,7 @@ LUMVANE_EXPORT ComponentResult JuceDemoAUViewEntry(ComponentParameters* params, 
             auto instance = reinterpret_cast<ComponentInstance>(params->params[0]);
             if (instance == nullptr)
                 return paramErr;
-            SetComponentInstanceStorage(instance, new JuceAUView(instance));
+            SetComponentInstanceStorage(instance, static_cast<AUCarbonViewBase*>(new JuceAUView(instance)));
             return noErr;
         }
         return AUCarbonViewBase::ComponentEntryDispatch(params, obj);

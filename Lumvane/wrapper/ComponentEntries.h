@@ -5,9 +5,6 @@
 
 #include "platform/au/AUTypes.h"
 
-class JuceAU;
-class JuceAUView;
-
 // Private properties of the audio unit: the processor and the adapter, each
 // as a pointer (global scope, read only).
 enum : AudioUnitPropertyID
@@ -17,8 +14,10 @@ enum : AudioUnitPropertyID
 };
 
 extern "C" {
-ComponentResult JuceDemoAUEntry(ComponentParameters* params, JuceAU* unit);
-ComponentResult JuceDemoAUViewEntry(ComponentParameters* params, JuceAUView* view);
+// Both are ComponentEntryProc: the storage is the instance's JuceAU (as its
+// MusicDeviceBase) or JuceAUView (as its AUCarbonViewBase).
+ComponentResult JuceDemoAUEntry(ComponentParameters* params, void* storage);
+ComponentResult JuceDemoAUViewEntry(ComponentParameters* params, void* storage);
 // Delivers the plug-in's pending messages, timers and window events. With a
 // positive time it keeps dispatching for that many milliseconds; otherwise it
 // dispatches what is pending and answers how many callbacks ran. -1 when the

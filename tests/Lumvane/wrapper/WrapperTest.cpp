@@ -205,7 +205,7 @@ protected:
     {
         const ComponentDescription d{kFourCC("aumu"), kFourCC("Brim"), kFourCC("Quen"), 0, 0};
         AudioUnit u = nullptr;
-        const OSStatus result = OpenComponentInstance(reinterpret_cast<ComponentEntryProc>(&JuceDemoAUEntry), &d, &u);
+        const OSStatus result = OpenComponentInstance(&JuceDemoAUEntry, &d, &u);
         if (status != nullptr)
             *status = result;
         if (u != nullptr)
@@ -491,7 +491,7 @@ protected:
     void openView()
     {
         const ComponentDescription d{kFourCC("auvw"), kFourCC("Brim"), kFourCC("Quen"), 0, 0};
-        ASSERT_EQ(OpenComponentInstance(reinterpret_cast<ComponentEntryProc>(&JuceDemoAUViewEntry), &d, &view), noErr);
+        ASSERT_EQ(OpenComponentInstance(&JuceDemoAUViewEntry, &d, &view), noErr);
     }
 
     OSStatus create(AudioUnit u, float x = 0, float y = 0)

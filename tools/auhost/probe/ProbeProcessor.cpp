@@ -142,7 +142,6 @@ void CProbeProcessor::processBlock(const AudioSampleBuffer&, AudioSampleBuffer& 
     mReport.positionAnswered = getCurrentPositionInfo(mPosition) ? 1 : 0;
 
     const int frames = output.getNumSamples();
-    int eventFrame = frames;
     auto it = midiMessages.cbegin();
     const auto end = midiMessages.cend();
     const float attack = static_cast<float>(1.0 / (0.005 * mSampleRate));
@@ -197,7 +196,6 @@ void CProbeProcessor::processBlock(const AudioSampleBuffer&, AudioSampleBuffer& 
         output.getWritePointer(0)[i] = sample;
         output.getWritePointer(1)[i] = sample;
     }
-    (void)eventFrame;
 }
 
 AudioFilterEditor* CProbeProcessor::createEditor() { return new CProbeEditor(this); }

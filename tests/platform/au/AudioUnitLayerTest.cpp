@@ -11,7 +11,24 @@
 #include <thread>
 #include <vector>
 
+// The thread sanitizer's runtime owns operator new, so the allocation counter
+// (which replaces it) is left out of that build.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LAYER_TEST_NO_ALLOCATION_COUNTER 1
+#endif
+#endif
+
 namespace {
+
+#ifdef LAYER_TEST_NO_ALLOCATION_COUNTER
+struct AllocationCount
+{
+    std::size_t count() const { return 0; }
+};
+#else
+using AllocationCount = testing_support::AllocationScope;
+#endif
 
 class CCountingUnit : public MusicDeviceBase
 {
@@ -134,7 +151,7 @@ TEST_F(AudioUnitLayer, RenderUsesTheHostsBuffersOrItsOwn)
 
     // The driver itself allocates nothing once initialised.
     list.mBuffers[0].mDataByteSize = 64 * 4;
-    testing_support::AllocationScope scope;
+    AllocationCount scope;
     render(32, list);
     EXPECT_EQ(scope.count(), 0u);
 }
@@ -233,7 +250,7 @@ TEST_F(AudioUnitLayer, NotifyingFromAnotherThreadNeitherBlocksNorAllocates)
     std::atomic<bool> finished{false};
     std::size_t allocations = 1;
     std::thread sender([&]() {
-        testing_support::AllocationScope scope;
+        AllocationCount scope;
         for (int i = 0; i < 2000; ++i)
             AUEventListenerNotify(nullptr, nullptr, &gesture);
         allocations = scope.count();

@@ -2,7 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xcomposite.h>
 #include <png.h>
 
 #include <cstdio>
@@ -55,27 +55,87 @@ void pumpFor(CAuHost& host, Display* display, double seconds)
     }
 }
 
+// The deepest window under a point of `window`, and the point in its coordinates.
+Window windowAt(Display* display, Window window, int x, int y, int& localX, int& localY)
+{
+    Window current = window;
+    localX = x;
+    localY = y;
+    for (;;)
+    {
+        Window child = 0;
+        int cx = 0, cy = 0;
+        if (!XTranslateCoordinates(display, window, current, x, y, &cx, &cy, &child))
+            break;
+        localX = cx;
+        localY = cy;
+        if (child == 0)
+            break;
+        current = child;
+    }
+    return current;
+}
+
+// Pointer events are sent to the window under the point itself rather than
+// moved through the server's pointer, so other windows on the same display
+// (tests run side by side) cannot take them.
+void sendPointer(Display* display, Window window, int type, int x, int y, unsigned state)
+{
+    int localX = 0, localY = 0, rootX = 0, rootY = 0;
+    Window child;
+    const Window target = windowAt(display, window, x, y, localX, localY);
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XEvent event{};
+    event.type = type;
+    if (type == MotionNotify)
+    {
+        XMotionEvent& m = event.xmotion;
+        m.window = target;
+        m.root = DefaultRootWindow(display);
+        m.x = localX;
+        m.y = localY;
+        m.x_root = rootX;
+        m.y_root = rootY;
+        m.state = state;
+        m.is_hint = NotifyNormal;
+        m.same_screen = True;
+        m.time = CurrentTime;
+        XSendEvent(display, target, True, PointerMotionMask | ButtonMotionMask, &event);
+    }
+    else
+    {
+        XButtonEvent& b = event.xbutton;
+        b.window = target;
+        b.root = DefaultRootWindow(display);
+        b.x = localX;
+        b.y = localY;
+        b.x_root = rootX;
+        b.y_root = rootY;
+        b.state = state;
+        b.button = Button1;
+        b.same_screen = True;
+        b.time = CurrentTime;
+        XSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+    }
+    XFlush(display);
+}
+
 void drag(CAuHost& host, Display* display, Window window, const ViewRequest& request)
 {
-    int rootX = 0, rootY = 0;
-    Window child;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
-    const int screen = DefaultScreen(display);
-    const auto move = [&](int x, int y) {
-        XTestFakeMotionEvent(display, screen, rootX + x, rootY + y, CurrentTime);
-        XFlush(display);
-        host.pump(40);
-    };
-    move(request.dragFrom[0], request.dragFrom[1]);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XFlush(display);
+    const int* from = request.dragFrom;
+    const int* to = request.dragTo;
+    sendPointer(display, window, MotionNotify, from[0], from[1], 0);
+    host.pump(40);
+    sendPointer(display, window, ButtonPress, from[0], from[1], 0);
     host.pump(60);
     constexpr int kSteps = 8;
     for (int i = 1; i <= kSteps; ++i)
-        move(request.dragFrom[0] + (request.dragTo[0] - request.dragFrom[0]) * i / kSteps,
-             request.dragFrom[1] + (request.dragTo[1] - request.dragFrom[1]) * i / kSteps);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
+    {
+        sendPointer(display, window, MotionNotify, from[0] + (to[0] - from[0]) * i / kSteps,
+                    from[1] + (to[1] - from[1]) * i / kSteps, Button1Mask);
+        host.pump(40);
+    }
+    sendPointer(display, window, ButtonRelease, to[0], to[1], Button1Mask);
     host.pump(100);
 }
 
@@ -163,6 +223,11 @@ bool runView(CAuHost& host, const ViewRequest& request, std::string& error)
                                               static_cast<unsigned>(height), 0, BlackPixel(display, DefaultScreen(display)),
                                               WhitePixel(display, DefaultScreen(display)));
     XStoreName(display, window, "auhost");
+    // Kept off screen as well, so a screenshot shows this window's own pixels
+    // even where another window covers it.
+    int compositeEvent = 0, compositeError = 0;
+    if (XCompositeQueryExtension(display, &compositeEvent, &compositeError))
+        XCompositeRedirectWindow(display, window, CompositeRedirectAutomatic);
     XSelectInput(display, window, StructureNotifyMask | ExposureMask);
     XMapWindow(display, window);
     XSync(display, False);

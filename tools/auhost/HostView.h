@@ -1,6 +1,6 @@
 // The host's window for a unit's editor view: an X11 top-level window handed
 // to the view component, fitted to the pane the view creates, with pointer
-// gestures (XTest) and screenshots (PNG) for scripted use.
+// gestures (sent to the window) and screenshots (PNG) for scripted use.
 #pragma once
 
 #include "tools/auhost/AuHost.h"

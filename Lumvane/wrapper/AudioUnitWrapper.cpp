@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #define LUMVANE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -771,12 +772,29 @@ JuceAU::~JuceAU()
 //==============================================================================
 namespace {
 
-template <typename Body>
-ComponentResult guarded(Body&& body)
+// One component entry: the open selector creates the object as the instance's
+// storage (a unit also gets its post-constructor); every other selector goes to
+// the base's dispatcher. Out of memory answers -108, an error code thrown as a
+// long or short answers that code, anything else -1.
+template <typename Object, typename Base>
+ComponentResult componentEntry(ComponentParameters* params, void* storage)
 {
+    if (params == nullptr)
+        return paramErr;
     try
     {
-        return body();
+        if (params->what == kComponentOpenSelect)
+        {
+            auto instance = reinterpret_cast<ComponentInstance>(params->params[0]);
+            if (instance == nullptr)
+                return paramErr;
+            auto* object = new Object(instance);
+            if constexpr (std::is_base_of_v<MusicDeviceBase, Object>)
+                object->PostConstructor();
+            SetComponentInstanceStorage(instance, static_cast<Base*>(object));
+            return noErr;
+        }
+        return Base::ComponentEntryDispatch(params, static_cast<Base*>(storage));
     }
     catch (const std::bad_alloc&)
     {
@@ -798,44 +816,17 @@ ComponentResult guarded(Body&& body)
 
 } // namespace
 
-// The instance storage is the unit (or the view) itself; it travels as void*
-// so that hosts call the entries through ComponentEntryProc exactly.
+// The instance storage is the unit (as its MusicDeviceBase) or the view (as its
+// AUCarbonViewBase); it travels as void* so that hosts call the entries
+// through ComponentEntryProc exactly.
 LUMVANE_EXPORT ComponentResult JuceDemoAUEntry(ComponentParameters* params, void* storage)
 {
-    auto* obj = static_cast<MusicDeviceBase*>(storage);
-    if (params == nullptr)
-        return paramErr;
-    return guarded([&]() -> ComponentResult {
-        if (params->what == kComponentOpenSelect)
-        {
-            auto instance = reinterpret_cast<ComponentInstance>(params->params[0]);
-            if (instance == nullptr)
-                return paramErr;
-            auto* unit = new JuceAU(instance);
-            unit->PostConstructor();
-            SetComponentInstanceStorage(instance, static_cast<MusicDeviceBase*>(unit));
-            return noErr;
-        }
-        return MusicDeviceBase::ComponentEntryDispatch(params, obj);
-    });
+    return componentEntry<JuceAU, MusicDeviceBase>(params, storage);
 }
 
 LUMVANE_EXPORT ComponentResult JuceDemoAUViewEntry(ComponentParameters* params, void* storage)
 {
-    auto* obj = static_cast<AUCarbonViewBase*>(storage);
-    if (params == nullptr)
-        return paramErr;
-    return guarded([&]() -> ComponentResult {
-        if (params->what == kComponentOpenSelect)
-        {
-            auto instance = reinterpret_cast<ComponentInstance>(params->params[0]);
-            if (instance == nullptr)
-                return paramErr;
-            SetComponentInstanceStorage(instance, static_cast<AUCarbonViewBase*>(new JuceAUView(instance)));
-            return noErr;
-        }
-        return AUCarbonViewBase::ComponentEntryDispatch(params, obj);
-    });
+    return componentEntry<JuceAUView, AUCarbonViewBase>(params, storage);
 }
 
 LUMVANE_EXPORT int LumvaneRunLoopPump(int milliseconds)

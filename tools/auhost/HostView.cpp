@@ -87,34 +87,27 @@ void sendPointer(Display* display, Window window, int type, int x, int y, unsign
     XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
     XEvent event{};
     event.type = type;
+    const auto fill = [&](auto& e) {
+        e.window = target;
+        e.root = DefaultRootWindow(display);
+        e.x = localX;
+        e.y = localY;
+        e.x_root = rootX;
+        e.y_root = rootY;
+        e.state = state;
+        e.same_screen = True;
+        e.time = CurrentTime;
+    };
     if (type == MotionNotify)
     {
-        XMotionEvent& m = event.xmotion;
-        m.window = target;
-        m.root = DefaultRootWindow(display);
-        m.x = localX;
-        m.y = localY;
-        m.x_root = rootX;
-        m.y_root = rootY;
-        m.state = state;
-        m.is_hint = NotifyNormal;
-        m.same_screen = True;
-        m.time = CurrentTime;
+        fill(event.xmotion);
+        event.xmotion.is_hint = NotifyNormal;
         XSendEvent(display, target, True, PointerMotionMask | ButtonMotionMask, &event);
     }
     else
     {
-        XButtonEvent& b = event.xbutton;
-        b.window = target;
-        b.root = DefaultRootWindow(display);
-        b.x = localX;
-        b.y = localY;
-        b.x_root = rootX;
-        b.y_root = rootY;
-        b.state = state;
-        b.button = Button1;
-        b.same_screen = True;
-        b.time = CurrentTime;
+        fill(event.xbutton);
+        event.xbutton.button = Button1;
         XSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
     }
     XFlush(display);

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -788,10 +789,10 @@ ComponentResult componentEntry(ComponentParameters* params, void* storage)
             auto instance = reinterpret_cast<ComponentInstance>(params->params[0]);
             if (instance == nullptr)
                 return paramErr;
-            auto* object = new Object(instance);
+            std::unique_ptr<Object> object(new Object(instance));
             if constexpr (std::is_base_of_v<MusicDeviceBase, Object>)
                 object->PostConstructor();
-            SetComponentInstanceStorage(instance, static_cast<Base*>(object));
+            SetComponentInstanceStorage(instance, static_cast<Base*>(object.release()));
             return noErr;
         }
         return Base::ComponentEntryDispatch(params, static_cast<Base*>(storage));

@@ -89,8 +89,10 @@ void CPanoramic::Mixage()
 
     if (mPositionLissee != position)
     {
-        mPositionLissee += (position - mPositionLissee) * mCoefLissage;
-        if (std::fabs(position - mPositionLissee) < 0.00000001f)
+        // Snaps once within 1e-8, or once float resolution stops the glide short of it.
+        const float avant = mPositionLissee;
+        mPositionLissee += (position - avant) * mCoefLissage;
+        if (std::fabs(position - mPositionLissee) < 0.00000001f || mPositionLissee == avant)
             mPositionLissee = position;
     }
 

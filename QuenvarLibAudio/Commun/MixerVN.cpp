@@ -199,18 +199,22 @@ void CMixerVN::Mixage()
     ProcessEnvelope();
     ProcessModulation();
 
+    // Each coordinate glides and snaps once within 1e-8, or once float resolution
+    // stops the glide short of it.
     const float vx = mModuleX;
     if (mXLisse != vx)
     {
-        mXLisse += (vx - mXLisse) * mCoefLissage;
-        if (std::fabs(vx - mXLisse) < 0.00000001f)
+        const float avant = mXLisse;
+        mXLisse += (vx - avant) * mCoefLissage;
+        if (std::fabs(vx - mXLisse) < 0.00000001f || mXLisse == avant)
             mXLisse = vx;
     }
     const float vy = mModuleY;
     if (mYLisse != vy)
     {
-        mYLisse += (vy - mYLisse) * mCoefLissage;
-        if (std::fabs(vy - mYLisse) < 0.00000001f)
+        const float avant = mYLisse;
+        mYLisse += (vy - avant) * mCoefLissage;
+        if (std::fabs(vy - mYLisse) < 0.00000001f || mYLisse == avant)
             mYLisse = vy;
     }
 

@@ -32,6 +32,7 @@ int CLfo::Init(CBufferPoolAudio* pool)
     mWidth = 0.5f;
     mRecalcul = 0;
     mEnAttente = 0;
+    mRateModule = 0;
     mRampe = 0.0;
     mBasRampe = -1.0;
     mPartieRampe = 0;
@@ -262,11 +263,15 @@ void CLfo::GestionLfo(int voice)
         mRate = rate;
         mPeriode = 1.0f / mRate;
         mRecalcul = 1;
+        mRateModule = 1;
     }
-    else if (mRecalcul)
+    else if (mRecalcul || mRateModule)
     {
+        // Also once the modulation has gone back to 0: the rate returns to its base.
         mRate = rate0;
         mPeriode = 1.0f / mRate;
+        mRecalcul = 1;
+        mRateModule = 0;
     }
     if (mRate > kRateMax)
     {

@@ -93,6 +93,7 @@ private:
     float mWidth = 0.5f;
     int mRecalcul = 0;
     int mEnAttente = 0;
+    int mRateModule = 0; // the last rate computed was a modulated one
     double mRampe = 0.0;
     double mPenteDescente = 0.0;
     double mPenteMontee = 0.0;

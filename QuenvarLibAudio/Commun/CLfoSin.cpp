@@ -9,7 +9,7 @@ int CLfoSin::Init(float freqEch)
     mFreqEch = freqEch;
     mPas = 1.0f / freqEch;
     mRate = 0.1f;
-    mPhase = 0.0f;
+    mPhase = 0.0;
     mValeur = 0.0f;
     mTableSinus = new (std::nothrow) float[kTailleTable + 1];
     mTablePuissance = new (std::nothrow) float[kTailleTable];
@@ -40,11 +40,11 @@ void CLfoSin::SetRate(float rate, float)
 
 float CLfoSin::GestionLfo()
 {
-    mPhase += static_cast<float>(kTailleTable) * mPas * mRate;
-    while (mPhase >= static_cast<float>(kTailleTable))
-        mPhase -= static_cast<float>(kTailleTable);
+    mPhase += static_cast<double>(kTailleTable) * mPas * mRate;
+    while (mPhase >= static_cast<double>(kTailleTable))
+        mPhase -= static_cast<double>(kTailleTable);
     const int i = static_cast<int>(mPhase);
-    const float f = mPhase - static_cast<float>(i);
+    const float f = static_cast<float>(mPhase - static_cast<double>(i));
     mValeur = (1.0f - f) * mTableSinus[i] + f * mTableSinus[i + 1];
     return mValeur;
 }

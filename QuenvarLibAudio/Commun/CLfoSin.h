@@ -23,7 +23,7 @@ public:
     void Fin();
 
     float Valeur() const { return mValeur; }
-    float Phase() const { return mPhase; }
+    float Phase() const { return static_cast<float>(mPhase); }
     float Rate() const { return mRate; }
     bool Pret() const { return mTableSinus != nullptr; }
 
@@ -31,7 +31,9 @@ private:
     float mFreqEch = 44100.0f;
     float mPas = 1.0f / 44100.0f;
     float mRate = 0.1f;
-    float mPhase = 0.0f;
+    // Accumulated in double: at low rates a float phase would round each step and
+    // miss the rate by percents.
+    double mPhase = 0.0;
     float mValeur = 0.0f;
     float* mTableSinus = nullptr;    // kTailleTable + 1 entries
     float* mTablePuissance = nullptr; // kTailleTable entries

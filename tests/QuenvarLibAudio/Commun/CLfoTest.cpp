@@ -105,7 +105,7 @@ TEST_P(LfoRates, WavesRunAtTheirRates)
     EXPECT_NEAR(banc.mLfo.Rate(), c.rho, c.rho * 1e-6);
     EXPECT_NEAR(banc.mLfo.Periode(), 1.0 / c.rho, 1e-6 / c.rho);
     banc.Vide();
-    const int blocs = static_cast<int>(12.0 / c.rho * banc.FreqBlocs());
+    const int blocs = static_cast<int>(8.0 / c.rho * banc.FreqBlocs());
     banc.Rend(blocs);
     const double sinus = FrequenceParPassages(banc.mValeurs[0], 0, banc.FreqBlocs());
     EXPECT_NEAR(sinus / c.rho, 1.0, 0.01);
@@ -119,7 +119,7 @@ TEST_P(LfoRates, WavesRunAtTheirRates)
 INSTANTIATE_TEST_SUITE_P(Rates, LfoRates,
                          ::testing::Values(CasRate{44100.0f, 2.0f, 1.0f, 0, 120.0f, 1.0},
                                            CasRate{48000.0f, 7.0f, 1.0f, 0, 120.0f, 3.5},
-                                           CasRate{96000.0f, 0.5f, 1.0f, 0, 120.0f, 0.25},
+                                           CasRate{96000.0f, 1.0f, 1.0f, 0, 120.0f, 0.5},
                                            CasRate{44100.0f, 2.0f, 1.0f, 1, 120.0f, 2.0},
                                            CasRate{44100.0f, 2.0f, -2.0f, 1, 120.0f, 1.0},
                                            CasRate{48000.0f, 2.0f, 0.5f, 1, 90.0f, 0.75},

@@ -39,7 +39,11 @@ public:
     void NoteOnOff(int kind, int note, int velocite);
     void AllNoteOff();
     void Gestion();
-    void Synthese(int voie) { mVoie[voie].Gestion(); }
+    void Synthese(int voie)
+    {
+        if (voie >= 0 && voie < kNbVoies)
+            mVoie[voie].Gestion();
+    }
 
     void InitAdresseEntree(int voie, int input, UBuffer buffer, int code);
     void LibereAdresseEntree(int voie, int input, int code);

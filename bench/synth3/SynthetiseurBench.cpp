@@ -1,5 +1,6 @@
 // Cost of the 32-voice synthesizer wired as the built-in engine wires it, with its
 // chorus and delays: nanoseconds per voice-sample and the real-time factor at 44.1 kHz.
+// Run with: tools/bench bench_synth3
 #include "tests/QuenvarLibAudio/Commun/CablageMoteur.h"
 
 #include <benchmark/benchmark.h>

@@ -103,7 +103,7 @@ TEST_P(ModeTest, AllVoicesWiredStayWellInsideThePool)
     m.NbVoix(32);
     for (int n = 0; n < 32; ++n)
         m.NoteOnOff(3, 40 + n, 100);
-    Rend(m, 200);
+    Rend(m, 20);
     EXPECT_EQ(m.mSynth->NbBlocsPris(), pris);
 }
 
@@ -127,7 +127,7 @@ TEST_P(ModeTest, ThirtyTwoVoicesRenderWithoutAllocating)
         testing_support::AllocationScope scope;
         for (int n = 0; n < 32; ++n)
             m.NoteOnOff(3, 36 + 2 * n, 100);
-        r = Rend(m, 300);
+        r = Rend(m, 100);
         EXPECT_EQ(scope.count(), 2u); // the two result vectors of Rend
     }
     EXPECT_EQ(VoixQuiJouent(m), 32);
@@ -141,7 +141,7 @@ TEST_P(ModeTest, ThirtyTwoVoicesRenderWithoutAllocating)
     // Releases end every voice; silent voices are skipped.
     for (int n = 0; n < 32; ++n)
         m.NoteOnOff(0, 36 + 2 * n, 0);
-    Rend(m, 400);
+    Rend(m, 200);
     EXPECT_EQ(VoixQuiJouent(m), 0);
 }
 

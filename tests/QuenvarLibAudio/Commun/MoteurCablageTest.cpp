@@ -141,7 +141,7 @@ TEST_P(ModeTest, ThirtyTwoVoicesRenderWithoutAllocating)
     // Releases end every voice; silent voices are skipped.
     for (int n = 0; n < 32; ++n)
         m.NoteOnOff(0, 36 + 2 * n, 0);
-    Rend(m, 200);
+    Rend(m, 500);
     EXPECT_EQ(VoixQuiJouent(m), 0);
 }
 

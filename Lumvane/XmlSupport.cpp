@@ -20,6 +20,13 @@ std::size_t skipPast(std::string_view text, std::size_t from, std::string_view t
     return found == std::string_view::npos ? found : found + terminator.size();
 }
 
+// Element names start with a letter, '_' or ':' (or any non-ASCII character).
+bool isNameStart(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+}
+
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -80,7 +87,7 @@ bool hasSoundOutline(std::string_view text)
             while (j < text.size() && !isSpace(text[j]) && text[j] != '/' && text[j] != '>')
                 ++j;
             const std::string_view name = text.substr(i + 1, j - (i + 1));
-            if (name.empty())
+            if (name.empty() || !isNameStart(name.front()))
                 return false;
             // The end of the tag, outside quoted attribute values.
             char quote = 0;
@@ -117,6 +124,11 @@ bool hasSoundOutline(std::string_view text)
 }
 
 } // namespace
+
+bool hasTag(const juce::XmlElement& element, const juce::Identifier& tag)
+{
+    return element.getTagName() == tag.toString();
+}
 
 juce::String formatXmlFloat(double value)
 {

@@ -6,8 +6,8 @@
 // their own classes from these.
 #pragma once
 
-#include "Lumvane/instruments/InstrumentNames.h"
 #include "Lumvane/instruments/QuenvarInstrument.h"
+#include "Lumvane/presets/PresetFields.h"
 
 #include <algorithm>
 #include <cstdint>

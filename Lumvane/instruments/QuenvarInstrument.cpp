@@ -1,5 +1,7 @@
 #include "Lumvane/instruments/QuenvarInstrument.h"
 
+#include "Lumvane/presets/CQPreset.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -140,6 +142,29 @@ bool CQuenvarInstrument::isInEngineStore(int bank, int subBank, int preset)
         return false;
     return bank < mPlugin->getNbBank() && subBank < mPlugin->getNbSubbank(bank)
         && preset < mPlugin->getNbPreset(bank, subBank);
+}
+
+void CQuenvarInstrument::setPreset(CQPreset* preset)
+{
+    if (preset == nullptr || mPlugin == nullptr)
+        return;
+    int bank = 0, subBank = 0, index = 0;
+    preset->getPresetIndexes(bank, subBank, index);
+    if (isInEngineStore(bank, subBank, index))
+        mPlugin->setPreset(bank, subBank, index);
+    mBaseTune = getGeneralTune();
+    adaptProgramFor(*preset);
+}
+
+void CQuenvarInstrument::adaptProgramFor(const CQPreset& preset)
+{
+    // Types whose programs also respond to aftertouch.
+    static constexpr int kAftertouchTypes[] = {1, 2, 3, 5, 6, 9, 10}; // Bass Pad Lead FM Brass Strings Guitar
+    const juce::String& type = preset.getAttribute(sFieldsNames[lumvane::vocabulary::kPresetType]);
+    bool aftertouch = false;
+    for (const int t : kAftertouchTypes)
+        aftertouch = aftertouch || type == sTypes[static_cast<std::size_t>(t)];
+    mPlugin->adaptCurrentProgram(true, aftertouch);
 }
 
 bool CQuenvarInstrument::isBankFactory(int bank)

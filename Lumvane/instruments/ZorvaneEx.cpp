@@ -1,5 +1,15 @@
 #include "Lumvane/instruments/ZorvaneEx.h"
 
+#include "Lumvane/presets/CQPreset.h"
+
+void CZorvaneEx::setPreset(CQPreset* preset)
+{
+    if (preset == nullptr || mPlugin == nullptr)
+        return;
+    mPlugin->setPresetByUid(preset->mIdj.c_str());
+    adaptProgramFor(*preset);
+}
+
 void CZorvaneEx::forceParameters()
 {
     if (mPlugin == nullptr)

@@ -148,7 +148,14 @@ public:
     void getBankName(char* name, int bank) override
     {
         record(EProbeCall::kGetBankName, bank);
-        std::snprintf(name, 256, "Bank %d", bank);
+        if (bank == 97)
+            std::memset(name, 'x', 256); // no terminator
+        else if (bank == 98)
+            std::snprintf(name, 256, "Caf\xC3\xA9"); // UTF-8
+        else if (bank == 99)
+            std::snprintf(name, 256, "Caf\xE9"); // Latin-1
+        else
+            std::snprintf(name, 256, "Bank %d", bank);
     }
     void getSubbankName(char* name, int bank, int subBank) override
     {

@@ -246,6 +246,10 @@ TEST_F(SlotForwarding, NamesCountsAndPolyphony)
     EXPECT_EQ(slot.getParameterName(5, true), "P5");
     EXPECT_EQ(slot.getParameterLongName(1999, true), "Probe parameter 1999");
     EXPECT_EQ(slot.getBankName(2), "Bank 2");
+    const juce::String cafe = juce::String::fromUTF8("Caf\xC3\xA9");
+    EXPECT_EQ(slot.getBankName(98), cafe);
+    EXPECT_EQ(slot.getBankName(99), cafe) << "not UTF-8: read as Latin-1";
+    EXPECT_EQ(slot.getBankName(97), juce::String::repeatedString("x", 255)) << "cut at the buffer's end";
     EXPECT_EQ(slot.getSubbankName(2, 1), "Sub 2.1");
     EXPECT_EQ(slot.getPresetName(2, 1, 3), "Preset 2.1.3");
     EXPECT_EQ(slot.getNbBank(), 3);

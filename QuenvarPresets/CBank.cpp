@@ -55,12 +55,10 @@ int skipLine(CCPFileIO* file)
     }
 }
 
-// Removes a folder, treating a missing one as removed.
+// Removes a folder, or whatever else lies in its place.
 int removeFolder(PluginSpecific* identity, const std::string& path)
 {
-    FilePtr file(CCPFileIO::GetFileIO(identity));
-    const int result = file->Rmdir(path.c_str());
-    return result == ERR_NOT_FOUND ? ERR_NO : result;
+    return store_paths::RemoveItem(identity, path);
 }
 
 } // namespace
@@ -637,6 +635,8 @@ int CBank::CreateBankDirectory()
         removeFolder(mPluginSpecific, buildPath);
         return -1;
     }
+    // The tree cache no longer lists every bank.
+    io->Delete(mPluginSpecific->getTreeFileName().c_str());
     return 0;
 }
 

@@ -107,7 +107,8 @@ public:
     // Writes the whole bank into the first free bank folder, built beside the
     // save folder's banks under a temporary name and renamed into place, so a
     // failure leaves no partial bank. Every name, id and value must be a
-    // single token. 0 or -1.
+    // single token. The tree cache file is removed, so the next tree walks
+    // the folders. 0 or -1.
     int CreateBankDirectory();
 
     static int IsBankExisting(PluginSpecific* identity, int i);

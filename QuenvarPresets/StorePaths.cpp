@@ -67,10 +67,18 @@ int CreateFreshFolder(PluginSpecific* identity, const std::string& folder, const
     const std::string path = Join(identity, folder, name);
     if (file->FileExists(Join(identity, path, nameFile).c_str()))
         return ERR_MKDIR;
-    const int removed = file->Rmdir(path.c_str());
-    if (removed != ERR_NO && removed != ERR_NOT_FOUND)
+    if (const int removed = RemoveItem(identity, path); removed != ERR_NO)
         return removed;
     return file->Mkdir(folder.c_str(), name.c_str());
+}
+
+int RemoveItem(PluginSpecific* identity, const std::string& path)
+{
+    std::unique_ptr<CCPFileIO> file(CCPFileIO::GetFileIO(identity));
+    int result = file->Rmdir(path.c_str());
+    if (result != ERR_NO && result != ERR_NOT_FOUND)
+        result = file->Delete(path.c_str());
+    return result == ERR_NOT_FOUND ? ERR_NO : result;
 }
 
 int EnsureSaveFolder(PluginSpecific* identity)

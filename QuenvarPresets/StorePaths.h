@@ -32,6 +32,10 @@ int WriteNameFile(PluginSpecific* identity, const std::string& path, const char*
 int CreateFreshFolder(PluginSpecific* identity, const std::string& folder, const std::string& name,
                       const char* nameFile);
 
+// Removes whatever lies at path: a folder with its contents, a file or a
+// link (never followed). A missing item counts as removed.
+int RemoveItem(PluginSpecific* identity, const std::string& path);
+
 // Creates the save folder and the folders above it when they are missing.
 int EnsureSaveFolder(PluginSpecific* identity);
 

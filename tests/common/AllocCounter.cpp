@@ -36,8 +36,20 @@ AllocationScope::~AllocationScope() { tArmed = mWasArmed; }
 std::size_t AllocationScope::count() const { return tCount - mStart; }
 std::size_t allocationsOnThisThread() { return tCount; }
 
+bool allocationCountingEnabled()
+{
+#if LUMVANE_ALLOC_COUNTER_DISABLED
+    return false;
+#else
+    return true;
+#endif
+}
+
 } // namespace testing_support
 
+// ThreadSanitizer's runtime defines the global allocation functions itself; there
+// the counter stays at zero.
+#if !LUMVANE_ALLOC_COUNTER_DISABLED
 void* operator new(std::size_t size) { return testing_support::countedAllocate(size); }
 void* operator new[](std::size_t size) { return testing_support::countedAllocate(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
@@ -58,3 +70,4 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#endif

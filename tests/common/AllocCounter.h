@@ -31,4 +31,8 @@ private:
 // Allocations counted on this thread while any scope was armed.
 std::size_t allocationsOnThisThread();
 
+// False in builds whose sanitizer runtime owns operator new (ThreadSanitizer):
+// there every count stays 0, so tests that expect allocations should skip.
+bool allocationCountingEnabled();
+
 } // namespace testing_support

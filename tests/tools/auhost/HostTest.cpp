@@ -1,0 +1,613 @@
+// The host driving the probe component end to end: as a command-line tool in
+// processes of its own, and in this process through its library.
+#include "RenderHooks.h"
+#include "common/AllocCounter.h"
+#include "common/TempFolders.h"
+#include "tools/auhost/AuHost.h"
+#include "tools/auhost/HostView.h"
+#include "tools/auhost/probe/ProbeReport.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <smf.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::TempFolders;
+
+const std::string kHost = AUHOST_PATH;
+const std::string kProbe = PROBE_PATH;
+
+struct HostRun
+{
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+HostRun runHost(const TempFolders& folders, const std::string& arguments)
+{
+    const std::string out = folders.root() + "/stdout.txt";
+    const std::string err = folders.root() + "/stderr.txt";
+    const std::string command = "'" + kHost + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+    const int status = std::system(command.c_str());
+    HostRun run;
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = TempFolders::readFile(out);
+    run.err = TempFolders::readFile(err);
+    return run;
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Index of the first line equal to `line` (or starting with it), -1 when absent.
+int lineIndex(const std::vector<std::string>& all, const std::string& line, bool prefix = false)
+{
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (prefix ? all[i].rfind(line, 0) == 0 : all[i] == line)
+            return static_cast<int>(i);
+    return -1;
+}
+
+struct Wav
+{
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> left, right;
+};
+
+Wav readWav(const std::string& path)
+{
+    Wav wav;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return wav;
+    wav.rate = info.samplerate;
+    wav.channels = info.channels;
+    std::vector<float> frames(static_cast<std::size_t>(info.frames) * info.channels);
+    sf_readf_float(file, frames.data(), info.frames);
+    sf_close(file);
+    for (sf_count_t i = 0; i < info.frames; ++i)
+    {
+        wav.left.push_back(frames[static_cast<std::size_t>(i * info.channels)]);
+        wav.right.push_back(frames[static_cast<std::size_t>(i * info.channels + info.channels - 1)]);
+    }
+    return wav;
+}
+
+double rms(const std::vector<float>& s, std::size_t from, std::size_t to)
+{
+    double sum = 0;
+    for (std::size_t i = from; i < to && i < s.size(); ++i)
+        sum += static_cast<double>(s[i]) * s[i];
+    return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
+}
+
+double peak(const std::vector<float>& s)
+{
+    double p = 0;
+    for (float v : s)
+        p = std::max(p, static_cast<double>(std::fabs(v)));
+    return p;
+}
+
+// ---- the command-line host ------------------------------------------------------
+
+class HostTool : public testing_support::TempFoldersTest
+{
+protected:
+    HostRun host(const std::string& arguments) { return runHost(folders, arguments); }
+    std::string path(const std::string& name) const { return folders.root() + "/" + name; }
+};
+
+TEST_F(HostTool, DiscoveryShowsWhatTheUnitPublishes)
+{
+    const HostRun run = host("'" + kProbe + "' info list");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const auto out = lines(run.out);
+    for (const char* expected : {"version 0x00020500", "channel-configurations 1", "channels in=0 out=2", "views 1",
+                                 "view type=auvw subtype=Brim manufacturer=Quen flags=0 mask=0", "parameters 4"})
+        EXPECT_GE(lineIndex(out, expected), 0) << expected << "\n" << run.out;
+    const char* names[] = {"Level", "Tone", "Mod", "Suspend"};
+    for (int id = 0; id < 4; ++id)
+        EXPECT_GE(lineIndex(out, "param " + std::to_string(id) + " name=\"" + names[id] + "\" cfname=\"" + names[id]
+                                     + "\" min=0 max=1 default=0 flags=0xE8000000", true), 0)
+            << names[id] << "\n" << run.out;
+}
+
+TEST_F(HostTool, OneChannelOutputIsRefusedAtInitialisation)
+{
+    const HostRun run = host("--channels 1 '" + kProbe + "' info");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(contains(run.out, "Initialize failed: -10868")) << run.out;
+}
+
+TEST_F(HostTool, ParameterIdsBeyondTheListAreInvalid)
+{
+    for (const std::string& command : {std::string("get 4"), std::string("set 4 0.5"), std::string("get 4294967295")})
+    {
+        const HostRun run = host("'" + kProbe + "' " + command);
+        EXPECT_EQ(run.code, 1) << command;
+        EXPECT_TRUE(contains(run.out, "failed: -10878")) << command << ": " << run.out;
+    }
+}
+
+TEST_F(HostTool, NoteScriptRendersToAWaveFile)
+{
+    const std::string wav = path("notes.wav");
+    const HostRun run = host("'" + kProbe + "' render '" + wav + "' 1.0 --script '0.1 on 69 127; 0.2 cc 1 64; 0.5 off 69'");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "rendered " + wav + " frames=44100 events=3")) << run.out;
+    // Controller 1 moves "Mod" from the render thread; the host hears of it.
+    EXPECT_TRUE(contains(run.out, "notify param-change 2 0.503937")) << run.out;
+
+    const Wav w = readWav(wav);
+    ASSERT_EQ(w.rate, 44100);
+    ASSERT_EQ(w.channels, 2);
+    ASSERT_EQ(w.left.size(), 44100u);
+    EXPECT_LT(peak(std::vector<float>(w.left.begin(), w.left.begin() + 4000)), 1e-6);
+    EXPECT_GT(rms(w.left, 6000, 20000), 0.05);
+    EXPECT_LT(peak(std::vector<float>(w.left.begin() + 26000, w.left.end())), 1e-6);
+    EXPECT_EQ(w.left, w.right);
+}
+
+TEST_F(HostTool, MidiFileRendersItsNotes)
+{
+    const std::string mid = path("tune.mid");
+    {
+        smf_t* smf = smf_new();
+        smf_track_t* track = smf_track_new();
+        smf_add_track(smf, track);
+        smf_track_add_event_seconds(track, smf_event_new_from_bytes(0x90, 64, 100), 0.25);
+        smf_track_add_event_seconds(track, smf_event_new_from_bytes(0x80, 64, 0), 0.5);
+        ASSERT_EQ(smf_save(smf, mid.c_str()), 0);
+        smf_delete(smf);
+    }
+    const std::string wav = path("tune.wav");
+    const HostRun run = host("'" + kProbe + "' render '" + wav + "' 1.0 --midi-file '" + mid + "'");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const Wav w = readWav(wav);
+    EXPECT_LT(rms(w.left, 0, 10000), 1e-6);
+    EXPECT_GT(rms(w.left, 12000, 21000), 0.05);
+    EXPECT_LT(rms(w.left, 25000, 44100), 1e-6);
+}
+
+TEST_F(HostTool, StateSavedInOneProcessIsRestoredInAnother)
+{
+    const std::string state = path("probe.state");
+    const HostRun save = host("'" + kProbe + "' set 0 0.25 set 1 0.75 save '" + state + "'");
+    ASSERT_EQ(save.code, 0) << save.out << save.err;
+    EXPECT_FALSE(TempFolders::exists(state + ".tmp"));
+
+    const HostRun restore = host("'" + kProbe + "' restore '" + state + "' get 0 get 1 get 3");
+    ASSERT_EQ(restore.code, 0) << restore.out << restore.err;
+    const auto out = lines(restore.out);
+    EXPECT_GE(lineIndex(out, "value 0 0.250000"), 0) << restore.out;
+    EXPECT_GE(lineIndex(out, "value 1 0.750000"), 0) << restore.out;
+    EXPECT_GE(lineIndex(out, "value 3 0.000000"), 0) << restore.out;
+
+    // A damaged file is refused and the unit keeps what it had.
+    std::string bytes = TempFolders::readFile(state);
+    bytes.resize(bytes.size() / 2);
+    folders.writeFile("damaged.state", bytes);
+    const HostRun damaged = host("'" + kProbe + "' set 0 0.5 restore '" + path("damaged.state") + "'");
+    EXPECT_EQ(damaged.code, 1);
+    EXPECT_TRUE(contains(damaged.out, "is not a saved state")) << damaged.out;
+}
+
+TEST_F(HostTool, LivePlaySaysPlainlyWhenThereIsNoSoundCard)
+{
+    const HostRun run = host("'" + kProbe + "' play 0.2 --script '0 on 60 100' info");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "no audio output device: live play is not available here")
+                || contains(run.out, "playing live"))
+        << run.out;
+    EXPECT_TRUE(contains(run.out, "version 0x00020500")); // the run goes on
+}
+
+bool readPng(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgb)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    rgb.resize(PNG_IMAGE_SIZE(image));
+    const bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return ok;
+}
+
+TEST_F(HostTool, ViewOpenedTwiceReplacesItsEditorAndShowsIt)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display";
+    const std::string shot = path("view.png");
+    // A drag along the level slider, from its left end to its right end.
+    const HostRun run = host("'" + kProbe + "' view 0.3 --twice --drag 95 82 330 82 --screenshot '" + shot + "' get 0");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const auto out = lines(run.out);
+
+    const int created1 = lineIndex(out, "probe editor 1 created");
+    const int createUi = lineIndex(out, "Create UI 0.000000 0.000000 ");
+    const int bounds = lineIndex(out, "Set Bounds 0 0 360 200");
+    const int force = lineIndex(out, "Create ui, force repaint ! ");
+    const int forced = lineIndex(out, "repaint forced ! ");
+    const int deleted1 = lineIndex(out, "probe editor 1 deleted");
+    const int created2 = lineIndex(out, "probe editor 2 created");
+    const int deleted2 = lineIndex(out, "probe editor 2 deleted");
+    EXPECT_TRUE(created1 >= 0 && created1 < createUi && createUi < bounds && bounds < force && force < forced) << run.out;
+    EXPECT_TRUE(forced < deleted1 && deleted1 < created2 && created2 < deleted2) << run.out;
+    EXPECT_GE(lineIndex(out, "view pane 360 200"), 0) << run.out;
+    EXPECT_FALSE(contains(run.err, "JUCE Assertion failure")) << run.err;
+
+    // The drag is a gesture on "Level": the view's listener and the event
+    // listeners hear of it, and the value reaches the unit.
+    const int viewDown = lineIndex(out, "notify view-mouse-down 0");
+    const int begin = lineIndex(out, "notify gesture-begin 0");
+    const int change = lineIndex(out, "notify param-change 0", true);
+    const int end = lineIndex(out, "notify gesture-end 0");
+    const int viewUp = lineIndex(out, "notify view-mouse-up 0");
+    EXPECT_TRUE(viewDown >= 0 && begin > viewDown && change > begin && end > change && viewUp >= 0) << run.out;
+    EXPECT_GE(lineIndex(out, "value 0 1.000000"), 0) << run.out;
+
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    ASSERT_TRUE(readPng(shot, width, height, rgb));
+    EXPECT_EQ(width, 360);
+    EXPECT_EQ(height, 200);
+    std::set<unsigned> colours;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+        colours.insert((rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2]);
+    EXPECT_GT(colours.size(), 50u) << "the editor did not paint";
+    // The title is drawn in light text on the dark top of the gradient.
+    const auto brightness = [&](int x, int y) {
+        const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+        return p[0] + p[1] + p[2];
+    };
+    int lightPixels = 0;
+    for (int y = 18; y < 44; ++y)
+        for (int x = 20; x < 180; ++x)
+            lightPixels += brightness(x, y) > 600 ? 1 : 0;
+    EXPECT_GT(lightPixels, 100);
+    EXPECT_LT(brightness(5, 5), 300);
+}
+
+TEST_F(HostTool, ViewThatOutlivesItsUnitLetsGoFirst)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display";
+    const HostRun run = host("'" + kProbe + "' view 0.1 --close-unit-first");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_GE(lineIndex(lines(run.out), "probe editor 1 deleted"), 0) << run.out;
+    EXPECT_FALSE(contains(run.err, "JUCE Assertion failure")) << run.err;
+}
+
+// ---- the host in this process ----------------------------------------------------
+
+class HostInProcess : public ::testing::Test
+{
+protected:
+    void open(const HostSettings& settings = HostSettings(), bool initialise = true)
+    {
+        host = std::make_unique<CAuHost>(settings);
+        std::string error;
+        ASSERT_TRUE(host->load(kProbe, error)) << error;
+        host->setNotificationSink([this](const std::string& line) { notifications.push_back(line); });
+        ASSERT_EQ(host->open(error), noErr) << error;
+        inspect = reinterpret_cast<int (*)(void*, LumvaneProbeReport*)>(host->symbol("LumvaneProbeInspect"));
+        ASSERT_NE(inspect, nullptr);
+        if (initialise)
+        {
+            ASSERT_EQ(host->initialize(), noErr);
+        }
+    }
+
+    void TearDown() override
+    {
+        if (host != nullptr)
+            host->close();
+    }
+
+    LumvaneProbeReport report()
+    {
+        void* processor = nullptr;
+        UInt32 size = sizeof processor;
+        LumvaneProbeReport r{};
+        EXPECT_EQ(AudioUnitGetProperty(host->unit(), 64000, kAudioUnitScope_Global, 0, &processor, &size), noErr);
+        EXPECT_EQ(inspect(processor, &r), 0);
+        return r;
+    }
+
+    OSStatus render(double seconds, const std::string& script, std::vector<float>& left, std::vector<float>& right,
+                    UInt32 buffers = 2)
+    {
+        CAuHost::RenderRequest request;
+        request.seconds = seconds;
+        request.buffers = buffers;
+        std::string error;
+        EXPECT_TRUE(parseScript(script, request.events, error)) << error;
+        return host->render(request, left, right);
+    }
+
+    std::unique_ptr<CAuHost> host;
+    int (*inspect)(void*, LumvaneProbeReport*) = nullptr;
+    std::vector<std::string> notifications;
+};
+
+TEST_F(HostInProcess, RenderAllocatesNothingAndTakesOnlyTheCallbackLock)
+{
+    open();
+    CAuHost::RenderRequest request;
+    request.seconds = 3.0;
+    std::string error;
+    ASSERT_TRUE(parseScript("0 on 60 100; 0.3 on 64 90; 0.5 cc 1 20; 0.9 cc 1 90; 1.0 set 1 0.5; 1.2 off 60; "
+                            "1.5 bend 9000; 2 off 64; 2.2 on 67 80; 2.6 midi B0 7B 00",
+                            request.events, error)) << error;
+    std::size_t slices = 0, heapCalls = 0, operatorNews = 0, worstLocks = 0, fewestLocks = 1000;
+    std::optional<testing_support::AllocationScope> scope;
+    std::size_t heapAtStart = 0, locksAtStart = 0;
+    request.sliceHook = [&](bool before) {
+        if (before)
+        {
+            heapAtStart = render_hooks::heapCalls();
+            locksAtStart = render_hooks::mutexLocks();
+            scope.emplace();
+            render_hooks::arm(true);
+            return;
+        }
+        render_hooks::arm(false);
+        const std::size_t news = scope->count();
+        scope.reset();
+        // The first slices may still warm up lazily created things.
+        if (++slices <= 4)
+            return;
+        operatorNews += news;
+        heapCalls += render_hooks::heapCalls() - heapAtStart;
+        const std::size_t locks = render_hooks::mutexLocks() - locksAtStart;
+        worstLocks = std::max(worstLocks, locks);
+        fewestLocks = std::min(fewestLocks, locks);
+    };
+    std::vector<float> left, right;
+    ASSERT_EQ(host->render(request, left, right), noErr);
+    ASSERT_GT(slices, 200u);
+    EXPECT_GT(peak(left), 0.05);
+    EXPECT_EQ(operatorNews, 0u);
+    if (render_hooks::available())
+    {
+        EXPECT_EQ(heapCalls, 0u);
+        EXPECT_EQ(worstLocks, 1u) << "a lock besides the callback lock";
+        EXPECT_EQ(fewestLocks, 1u);
+    }
+    EXPECT_EQ(report().midiEventsReceived, 9); // every event but the automation
+}
+
+TEST_F(HostInProcess, MidiBeforeInitialisationIsDropped)
+{
+    open(HostSettings(), false);
+    ASSERT_EQ(host->sendMidi(0x90, 60, 100), noErr);
+    ASSERT_EQ(host->initialize(), noErr);
+    std::vector<float> left, right;
+    ASSERT_EQ(render(0.2, "", left, right), noErr);
+    EXPECT_EQ(peak(left), 0.0);
+    EXPECT_EQ(report().midiEventsReceived, 0);
+
+    ASSERT_EQ(render(0.2, "0 on 60 100", left, right), noErr);
+    EXPECT_GT(peak(left), 0.05);
+    EXPECT_EQ(report().notesReceived, 1);
+}
+
+TEST_F(HostInProcess, SuspendedProcessorRendersZerosWithoutBeingCalled)
+{
+    open();
+    ASSERT_EQ(host->setParameter(3, 1.0f), noErr); // the probe suspends itself
+    const auto blocksBefore = report().blocksRendered;
+    std::vector<float> left, right;
+    ASSERT_EQ(render(0.3, "0 on 60 127", left, right), noErr);
+    EXPECT_EQ(peak(left), 0.0);
+    EXPECT_EQ(peak(right), 0.0);
+    EXPECT_EQ(report().blocksRendered, blocksBefore);
+
+    ASSERT_EQ(host->setParameter(3, 0.0f), noErr);
+    ASSERT_EQ(render(0.3, "0 on 60 127", left, right), noErr);
+    EXPECT_GT(peak(left), 0.05);
+}
+
+TEST_F(HostInProcess, PositionComesFromTheHostCallbacks)
+{
+    HostSettings settings;
+    settings.tempo = 132.0;
+    settings.numerator = 3;
+    settings.denominator = 4;
+    settings.framesPerSlice = 441;
+    open(settings);
+    std::vector<float> left, right;
+    ASSERT_EQ(render(1.0, "0.5 tempo 66", left, right), noErr); // 100 slices, the last starts at 0.99 s
+    LumvaneProbeReport r = report();
+    EXPECT_EQ(r.positionAnswered, 1);
+    EXPECT_DOUBLE_EQ(r.bpm, 66.0);
+    EXPECT_EQ(r.timeSigNumerator, 3);
+    EXPECT_EQ(r.timeSigDenominator, 4);
+    EXPECT_EQ(r.isPlaying, 1);
+    const double beat = 0.5 * 132.0 / 60.0 + 0.49 * 66.0 / 60.0;
+    EXPECT_NEAR(r.ppqPosition, beat, 1e-6);
+    EXPECT_DOUBLE_EQ(r.ppqPositionOfLastBarStart, 0.0);
+    EXPECT_NEAR(r.timeInSeconds, 0.99, 1e-9);
+
+    ASSERT_EQ(render(1.0, "0 stop", left, right), noErr);
+    r = report();
+    EXPECT_EQ(r.isPlaying, 0);
+    EXPECT_NEAR(r.timeInSeconds, 1.0, 1e-9); // the time line stops with the transport
+    EXPECT_DOUBLE_EQ(r.ppqPositionOfLastBarStart, 0.0);
+}
+
+TEST_F(HostInProcess, WithoutHostCallbacksThePositionIsStillAnsweredEmpty)
+{
+    HostSettings settings;
+    settings.hostCallbacks = false;
+    open(settings);
+    std::vector<float> left, right;
+    ASSERT_EQ(render(0.1, "", left, right), noErr);
+    const LumvaneProbeReport r = report();
+    EXPECT_EQ(r.positionAnswered, 1);
+    EXPECT_EQ(r.bpm, 0.0);
+    EXPECT_EQ(r.ppqPosition, 0.0);
+    EXPECT_EQ(r.timeSigNumerator, 0);
+    EXPECT_EQ(r.timeSigDenominator, 0);
+    EXPECT_EQ(r.isPlaying, 0);
+}
+
+TEST_F(HostInProcess, SmpteTypesBecomeFrameRateCodes)
+{
+    const std::pair<UInt32, int> table[] = {{0, 0}, {1, 1}, {2, 5}, {3, 3}, {4, 2}, {5, 4}, {6, 99}, {40, 99}};
+    for (const auto& [type, code] : table)
+    {
+        HostSettings settings;
+        settings.smpteType = type;
+        open(settings);
+        std::vector<float> left, right;
+        ASSERT_EQ(render(0.02, "", left, right), noErr);
+        EXPECT_EQ(report().frameRate, code) << "SMPTE type " << type;
+        host->close();
+    }
+}
+
+TEST_F(HostInProcess, OneHostBufferStillGivesTheProcessorTwoChannels)
+{
+    open();
+    std::vector<float> left, right;
+    ASSERT_EQ(render(0.2, "0 on 72 120", left, right, 1), noErr);
+    const LumvaneProbeReport r = report();
+    EXPECT_EQ(r.lastOutputChannels, 2);
+    EXPECT_EQ(r.lastChannelsAliased, 1);
+    EXPECT_GT(peak(left), 0.05);
+
+    for (UInt32 buffers : {0u, 3u})
+        EXPECT_EQ(render(0.02, "", left, right, buffers), kAudioUnitErr_FormatNotSupported) << buffers;
+}
+
+TEST_F(HostInProcess, PrivatePropertiesCarryWholePointers)
+{
+    open();
+    for (AudioUnitPropertyID id : {64000u, 64001u})
+    {
+        UInt32 size = 0;
+        Boolean writable = true;
+        ASSERT_EQ(AudioUnitGetPropertyInfo(host->unit(), id, kAudioUnitScope_Global, 0, &size, &writable), noErr);
+        EXPECT_EQ(size, sizeof(void*));
+        EXPECT_FALSE(writable);
+        std::uint32_t truncated = 0;
+        size = sizeof truncated;
+        EXPECT_EQ(AudioUnitGetProperty(host->unit(), id, kAudioUnitScope_Global, 0, &truncated, &size), paramErr);
+        void* pointer = nullptr;
+        EXPECT_EQ(AudioUnitSetProperty(host->unit(), id, kAudioUnitScope_Global, 0, &pointer, sizeof pointer),
+                  kAudioUnitErr_PropertyNotWritable);
+    }
+    EXPECT_EQ(report().prepareCount, 1); // property 64000 leads to the probe itself
+}
+
+// The class-info entry "jucePluginState": what the unit stores and what it accepts.
+class HostState : public HostInProcess
+{
+protected:
+    CFMutableDictionaryRef savedState()
+    {
+        CFPropertyListRef state = nullptr;
+        UInt32 size = sizeof state;
+        EXPECT_EQ(AudioUnitGetProperty(host->unit(), kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, &size), noErr);
+        return const_cast<CFMutableDictionaryRef>(state);
+    }
+
+    OSStatus restore(CFPropertyListRef state)
+    {
+        return AudioUnitSetProperty(host->unit(), kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, sizeof state);
+    }
+
+    float value(AudioUnitParameterID id)
+    {
+        Float32 v = -1;
+        EXPECT_EQ(host->getParameter(id, v), noErr);
+        return v;
+    }
+};
+
+TEST_F(HostState, TheProcessorsStateTravelsUnderItsKey)
+{
+    open();
+    ASSERT_EQ(host->setParameter(1, 0.625f), noErr);
+    CFMutableDictionaryRef state = savedState();
+    CFTypeRef chunk = CFDictionaryGetValue(state, CFSTR("jucePluginState"));
+    ASSERT_EQ(CFGetTypeID(chunk), CFDataGetTypeID());
+    EXPECT_EQ(CFDataGetLength(chunk), 20);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(chunk)), 4), "PRB1");
+
+    ASSERT_EQ(host->setParameter(1, 0.0f), noErr);
+    ASSERT_EQ(restore(state), noErr);
+    EXPECT_FLOAT_EQ(value(1), 0.625f);
+    CFRelease(state);
+}
+
+TEST_F(HostState, AnEntryThatIsNotDataIsIgnored)
+{
+    open();
+    ASSERT_EQ(host->setParameter(1, 0.625f), noErr);
+    CFMutableDictionaryRef state = savedState();
+    ASSERT_EQ(host->setParameter(1, 0.125f), noErr);
+
+    CFStringRef text = CFStringCreateWithCString("PRB1 but a string");
+    const std::int32_t number = 20;
+    CFNumberRef count = CFNumberCreate(kCFNumberSInt32Type, &number);
+    CFDataRef empty = CFDataCreate(nullptr, 0);
+    CFMutableDictionaryRef nested = CFDictionaryCreateMutable();
+    for (CFTypeRef impostor : {CFTypeRef(text), CFTypeRef(count), CFTypeRef(empty), CFTypeRef(nested)})
+    {
+        CFDictionarySetValue(state, CFSTR("jucePluginState"), impostor);
+        EXPECT_EQ(restore(state), noErr);
+        EXPECT_FLOAT_EQ(value(1), 0.125f);
+    }
+    CFDictionaryRemoveValue(state, CFSTR("jucePluginState"));
+    EXPECT_EQ(restore(state), noErr);
+    EXPECT_FLOAT_EQ(value(1), 0.125f);
+    for (CFTypeRef o : {CFTypeRef(state), CFTypeRef(text), CFTypeRef(count), CFTypeRef(empty), CFTypeRef(nested)})
+        CFRelease(o);
+}
+
+TEST_F(HostState, AStateOfAnotherUnitIsRefusedBeforeTheProcessorSeesIt)
+{
+    open();
+    ASSERT_EQ(host->setParameter(1, 0.625f), noErr);
+    CFMutableDictionaryRef state = savedState();
+    ASSERT_EQ(host->setParameter(1, 0.125f), noErr);
+    const std::int32_t otherType = static_cast<std::int32_t>(kFourCC("aufx"));
+    CFNumberRef type = CFNumberCreate(kCFNumberSInt32Type, &otherType);
+    CFDictionarySetValue(state, CFSTR("type"), type);
+    EXPECT_EQ(restore(state), kAudioUnitErr_InvalidPropertyValue);
+    EXPECT_FLOAT_EQ(value(1), 0.125f);
+    CFRelease(type);
+    CFRelease(state);
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+// What a host plays into a unit over time: MIDI, parameter automation and the
+// transport (tempo, time signature, play and stop), each at a time in seconds.
+//
+// Text scripts hold one event per line or per ';', "<seconds> <what> ...":
+//   0 on 60 100 [channel]    0.5 off 60 [channel]    0.2 cc 1 64 [channel]
+//   0.3 bend 8192 [channel]  0 program 5 [channel]   0 midi 90 3C 64 (hex bytes)
+//   1 set 0 0.5              2 tempo 140             2 sig 3/4
+//   3 stop                   4 play
+// Channels count from 1; '#' starts a comment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScriptEvent
+{
+    enum Kind
+    {
+        kMidi,
+        kSetParameter,
+        kTempo,
+        kSignature,
+        kPlay,
+        kStop
+    };
+
+    double seconds = 0.0;
+    Kind kind = kMidi;
+    std::uint8_t bytes[3] = {0, 0, 0};
+    std::uint32_t parameter = 0;
+    float value = 0.0f;
+    double tempo = 0.0;
+    int numerator = 4;
+    int denominator = 4;
+};
+
+// Events sorted by time (stable). False with a message naming the entry on error.
+bool parseScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error);
+// The channel messages of a Standard MIDI File, at their times in seconds;
+// meta events and system-exclusive data are left out.
+bool loadMidiFile(const std::string& path, std::vector<ScriptEvent>& events, std::string& error);

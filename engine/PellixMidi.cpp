@@ -475,7 +475,7 @@ void Pellix::EnregistrementMidi(long parameter, float value)
     level = level < 0 ? 0 : (level > 127 ? 127 : level);
     mEvenementSortant = VstMidiEvent{};
     mEvenementSortant.type = kVstMidiType;
-    mEvenementSortant.byteSize = static_cast<std::int32_t>(sizeof(VstMidiEvent));
+    mEvenementSortant.byteSize = 24;
     mEvenementSortant.midiData[0] = static_cast<char>(0xB0);
     mEvenementSortant.midiData[1] = static_cast<char>(controller);
     mEvenementSortant.midiData[2] = static_cast<char>(level);

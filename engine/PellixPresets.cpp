@@ -466,8 +466,12 @@ int Pellix::WriteModularParameter()
 {
     std::lock_guard<std::recursive_mutex> garde(mGarde);
     const int entryBank = mIndiceFichier, entrySubBank = mIndiceBanque, entryPreset = mIndiceInstrument;
+    // The save goes through the All bank only when the selection was made there: an
+    // index left on the All bank by a change of the tree names no preset of it.
+    const bool inAll = mIndiceFichier == mArbre->GetNbBank() &&
+                       std::strcmp(mRetenus.mBanque, mArbre->GetBankName(mIndiceFichier)) == 0;
     int originBank = -1, originSubBank = -1, originPreset = -1;
-    bool origin = ChercheOrigine(originBank, originSubBank, originPreset);
+    bool origin = inAll && ChercheOrigine(originBank, originSubBank, originPreset);
     const auto abandon = [&]() {
         mIndiceFichier = entryBank;
         mIndiceBanque = entrySubBank;
@@ -477,7 +481,7 @@ int Pellix::WriteModularParameter()
     };
     // The All bank holds no preset of its own: without an origin there is nothing to
     // save into.
-    if (mNouveauFichier == 0 && !origin && mIndiceFichier == mArbre->GetNbBank())
+    if (mNouveauFichier == 0 && !origin && inAll)
         return abandon();
 
     int bank = 0, subBank = 0, preset = 0;

@@ -1,0 +1,653 @@
+#include "QuenvarLibAudio/Commun/CFiltrage.h"
+
+#include "QuenvarLibAudio/Commun/AntiDenormaux.h"
+#include "QuenvarLibAudio/Commun/GlobalesAudio.h"
+#include "QuenvarLibAudio/Commun/TablesAudio.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Symmetric half-band low-pass (the taps sum to 1.15).
+const double CFiltrage::kDecimCoeff[CFiltrage::kTailleHistorique] = {
+    0.111, 0.0, -0.1032, 0.0, 0.3172, 0.5, 0.3172, 0.0, -0.1032, 0.0, 0.111};
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Fifth-order polynomial of e^a; 1/6, 1/24 and 1/120 are taken in single precision.
+inline double ExpPolynome(double a)
+{
+    constexpr double k6 = static_cast<double>(1.0f / 6.0f);
+    constexpr double k24 = static_cast<double>(1.0f / 24.0f);
+    constexpr double k120 = static_cast<double>(1.0f / 120.0f);
+    const double a2 = a * a;
+    const double a3 = a2 * a;
+    return 1.0 + a + a2 * 0.5 + a3 * k6 + a2 * a2 * k24 + a3 * a2 * k120;
+}
+
+// tanh(v / 40000) through the polynomial exponential.
+inline double TanhThermique(double v)
+{
+    return 1.0 - 2.0 / (ExpPolynome(0.00005 * v) + 1.0);
+}
+
+// Soft saturation: linear up to seuil, then a cubic that reaches +-1 at
+// seuil + 1.5 (1 - seuil).
+inline double Sature(double o, double seuil, double unMoinsSeuil, double inverse)
+{
+    const double ao = std::fabs(o);
+    if (ao <= seuil)
+        return o;
+    const double t = (ao - seuil) * inverse;
+    const double w = t < 1.0 ? 1.5 * t - 0.5 * t * t * t : 1.0;
+    const double s = seuil + unMoinsSeuil * w;
+    return o < 0.0 ? -s : s;
+}
+
+struct SLigneLadder
+{
+    double limite;
+    double c4, c3, c2, c1, c0;
+};
+
+constexpr SLigneLadder kHalcynBloc = {19999.0, -1.2589e-18, 2.0765e-14, -1.9622e-9, 4.1825e-5, 1.0003};
+constexpr SLigneLadder kHalcynEchantillon = {19000.0, -1.2589e-18, 2.0765e-14, -1.9622e-9, 4.1825e-5, 1.0003};
+constexpr SLigneLadder kHalcyn96 = {30000.0, -2.7246e-19, 9.5031e-15, -4.3173e-10, 1.8039e-5, 0.9995};
+constexpr SLigneLadder kVantor = {19999.0, -4.3912e-18, 1.2845e-13, -3.0724e-9, 3.931e-5, 0.99808};
+constexpr SLigneLadder kVantor96 = {33000.0, 1.6574e-20, -3.5894e-15, -1.9982e-10, 1.4763e-5, 1.0201};
+
+// The rate the ladder's upper limits are drawn for; below it they shrink with the
+// rate so that the ladder keeps the same normalised range (and stays stable).
+constexpr double kFreqEchReferenceLadder = 44100.0;
+
+const SLigneLadder& LigneLadder(int type, bool parEchantillon)
+{
+    const bool a96 = mFreqEch == 96000.0f;
+    if (type == CFiltrage::kTypeVantor)
+        return a96 ? kVantor96 : kVantor;
+    if (a96)
+        return kHalcyn96;
+    return parEchantillon ? kHalcynEchantillon : kHalcynBloc;
+}
+
+} // namespace
+
+CFiltrage::CFiltrage() = default;
+
+CFiltrage::~CFiltrage() = default;
+
+int CFiltrage::Init(float freqEch, CBufferPoolAudio* pool)
+{
+    mPool = pool;
+    mMode = kPasseBas;
+    mType = 0;
+    mEtat = kEtatArret;
+    mModFreq.Vide();
+    mModResonance.Vide();
+    mEntreesAudio.Vide();
+    for (double& e : mEtage)
+        e = 0.0;
+    for (double& t : mTanhEtage)
+        t = 0.0;
+    mEtage4Precedent = 0.0;
+    mRetourLadder = 0.0;
+    mHigh = mBand = mLow = mNotch = 0.0;
+    for (int i = 0; i < kTailleHistorique; ++i)
+    {
+        mHistoriqueLadder[i] = 0.0;
+        mHistoriqueModulation[i] = 0.0;
+    }
+    mIndexHistoriqueLadder = 0;
+    mIndexHistoriqueModulation = 0;
+    mEtatLissageModulation = 0.0f;
+    mModulationResonance = 0.0f;
+    mEchantillonEntree = mEchantillonSortie = 0.0f;
+    mCutoffLisse = 0.0;
+    mCutoffModuleBase = 0.0;
+    mCutoffUtilise = 0.0;
+    mResonanceUtilisee = 0.4;
+    mEchelleThermiqueInverse = 40000.0;
+    mResonance = 1.0;
+    mCutoff = 10000.0;
+    mTune = 1.0f;
+    mCutoffNormalise = mFacteurAccord = mCompensationResonance = 0.0;
+    mGainLadder = 0.0f;
+    mGainKick = 2.5;
+    mLissageDerive = 0.000002f;
+    mAmountDerive = 0.1f;
+    mEtatChaos = 0.1;
+    mParametreChaos = 1.0;
+    mDerive = 0.0f;
+    mSvQ = 0.0f;
+    mSvFrequence = mSvAmortissement = 0.0;
+    mFlagAudio = 0;
+    mFlagBloc = 0;
+    mKick = 0.0;
+
+    mFreqEch = freqEch;
+    mFreqEchKilo = freqEch / 1000.0f;
+    mUnSurFreqEch = 1.0f / freqEch;
+    mUnSurDoubleFreqEch = 1.0 / (2.0 * static_cast<double>(freqEch));
+
+    if (mUtilisateurs > 0 && mSortie.data != nullptr)
+        EffaceBloc(mSortie.data);
+    mSortieUtilisee = 0;
+    mUtilisateurs = 0;
+    InitLissage();
+    return 0;
+}
+
+void CFiltrage::ChgtFreq(float freqEch)
+{
+    mFreqEch = freqEch;
+    mFreqEchKilo = freqEch / 1000.0f;
+    mUnSurFreqEch = 1.0f / freqEch;
+    mUnSurDoubleFreqEch = 1.0 / (2.0 * static_cast<double>(freqEch));
+    InitLissage();
+}
+
+void CFiltrage::InitLissage()
+{
+    mCoefLissageModulation = 1.0f - std::exp(-1.0f / 22.0f);
+    mCoefLissageEntree = CoefficientGlissement(40.0f, 1.0f);
+    mCoefLissageCutoff = CoefficientGlissement(100.0f, 32.0f);
+}
+
+void CFiltrage::Fin() {}
+
+int CFiltrage::SetAdrBufferInput(int input, Buffer_Audio* source, int id)
+{
+    switch (input)
+    {
+    case kEntreeFrequence:
+        return mModFreq.Nombre() < mModFreq.kUtilisables ? mModFreq.Ajoute(source, id) : 1;
+    case kEntreeResonance:
+        return mModResonance.Nombre() < mModResonance.kUtilisables ? mModResonance.Ajoute(source, id) : 1;
+    case kEntreeAudio:
+        return mEntreesAudio.Nombre() < mEntreesAudio.kUtilisables ? mEntreesAudio.Ajoute(source, id) : 1;
+    default:
+        return 1;
+    }
+}
+
+void CFiltrage::LibereAdrInput(int input, int id)
+{
+    switch (input)
+    {
+    case kEntreeFrequence: mModFreq.RetireToutes(id); break;
+    case kEntreeResonance: mModResonance.RetireToutes(id); break;
+    case kEntreeAudio: mEntreesAudio.RetireToutes(id); break;
+    default: break;
+    }
+}
+
+void CFiltrage::SetAmount(int id, float amount, int input)
+{
+    switch (input)
+    {
+    case kEntreeFrequence:
+        for (SEntreeModulation& e : mModFreq)
+            if (e.mCode == id)
+                e.mAmount = amount;
+        break;
+    case kEntreeResonance:
+        for (SEntreeModulation& e : mModResonance)
+            if (e.mCode == id)
+                e.mAmount = amount;
+        break;
+    case kEntreeAudio:
+        for (SEntreeAudioFiltre& e : mEntreesAudio)
+            if (e.mCode == id)
+                e.mAmount = amount;
+        break;
+    default:
+        break;
+    }
+}
+
+int CFiltrage::NbEntrees(int input) const
+{
+    switch (input)
+    {
+    case kEntreeFrequence: return mModFreq.Nombre();
+    case kEntreeResonance: return mModResonance.Nombre();
+    case kEntreeAudio: return mEntreesAudio.Nombre();
+    default: return 0;
+    }
+}
+
+Buffer_Audio* CFiltrage::GetAdrOutput()
+{
+    PrendSortie(mPool, mSortie, mUtilisateurs);
+    mSortieUtilisee = 1;
+    return &mSortie;
+}
+
+void CFiltrage::LibereAdrOutput()
+{
+    RendSortie(mPool, mSortie, mUtilisateurs);
+    if (mUtilisateurs == 0)
+        mSortieUtilisee = 0;
+}
+
+void CFiltrage::set_etat(long etat)
+{
+    if (etat == kEtatMarche && mEtat == kEtatArret)
+    {
+        mCutoffLisse = static_cast<double>(mTune) * mCutoff;
+        for (SEntreeAudioFiltre& e : mEntreesAudio)
+            e.mGain = e.mAmount;
+    }
+    mEtat = static_cast<int>(etat);
+}
+
+void CFiltrage::set_cutoff(float hz)
+{
+    mCutoff = hz < 6.0f ? 6.0 : static_cast<double>(hz);
+}
+
+void CFiltrage::set_resonnance(float resonance)
+{
+    mResonance = resonance > 4.5f ? 4.5 : static_cast<double>(resonance);
+}
+
+void CFiltrage::Bruit(float amount, float glide)
+{
+    mAmountDerive = amount;
+    mLissageDerive = glide;
+}
+
+double CFiltrage::LimiteLadder(bool parEchantillon) const
+{
+    const double limite = LigneLadder(mType, parEchantillon && mType == kTypeHalcyn).limite;
+    if (mFreqEch == 96000.0f || mFreqEch >= kFreqEchReferenceLadder)
+        return limite;
+    return limite / kFreqEchReferenceLadder * static_cast<double>(mFreqEch);
+}
+
+void CFiltrage::EtatsRecursifs(double (&etats)[kNbEtats]) const
+{
+    etats[0] = mEtage[0];
+    etats[1] = mEtage[1];
+    etats[2] = mEtage[2];
+    etats[3] = mEtage[3];
+    etats[4] = mEtage4Precedent;
+    etats[5] = mRetourLadder;
+    etats[6] = mHigh;
+    etats[7] = mBand;
+    etats[8] = mLow;
+    etats[9] = mNotch;
+    etats[10] = mEtatLissageModulation;
+    etats[11] = mCutoffLisse;
+    etats[12] = mDerive;
+    etats[13] = mCutoffModuleBase;
+}
+
+void CFiltrage::Filtrage(float* work)
+{
+    mBlocEntree = work;
+    mBlocModulation = work + kTailleBloc;
+    if (!mSortieUtilisee)
+        return;
+    if (mEtat != kEtatMarche)
+        return;
+    if (mEntreesAudio.Nombre() == 0 && mResonance <= 3.5)
+    {
+        EffaceBloc(mSortie.data);
+        return;
+    }
+
+    mCutoffLisse -= static_cast<double>(mCoefLissageCutoff) * (mCutoffLisse - static_cast<double>(mTune) * mCutoff);
+
+    double x = 4.0 * mParametreChaos * mEtatChaos * (1.0 - mEtatChaos);
+    if (x == 0.0)
+        x = 0.000001;
+    else if (x == 1.0)
+        x = 0.999999;
+    mEtatChaos = x;
+    mDerive -= mLissageDerive * (mDerive - static_cast<float>(1.0 - 2.0 * x));
+    mCutoffModuleBase = (static_cast<double>(mDerive) * mAmountDerive + 1.0) * mCutoffLisse;
+
+    TraitBufferModulationFreq();
+
+    float modRes = 0.0f;
+    for (const SEntreeModulation& e : mModResonance)
+        modRes += e.mAmount * e.mAdr->data[0];
+    mModulationResonance = modRes;
+
+    TraitBufferEntree();
+
+    switch (mMode)
+    {
+    case kPasseBas: FiltrageLowNonLin(); break;
+    case kPasseHaut: FiltrageSVHigh(); break;
+    case kPasseBande: FiltrageSVBand(); break;
+    case kCoupeBande: FiltrageSVBandReject(); break;
+    default: break;
+    }
+    EcraseEtats();
+}
+
+void CFiltrage::TraitBufferModulationFreq()
+{
+    float* mod = mBlocModulation;
+    float somme = 0.0f;
+    bool ecrit = false;
+    for (const SEntreeModulation& e : mModFreq)
+    {
+        const Buffer_Audio* source = e.mAdr;
+        const float* v = source->data;
+        const float a = e.mAmount;
+        if (source->utilisation == MINIMALE)
+        {
+            somme += a * v[0];
+            if (source->calcul == 2)
+                somme += a * 0.5f;
+            mFlagBloc = 1;
+        }
+        else if (source->utilisation == COMPLETE)
+        {
+            if (ecrit)
+                for (int j = 0; j < kTailleBloc; ++j)
+                    mod[j] += a * v[j];
+            else
+                for (int j = 0; j < kTailleBloc; ++j)
+                    mod[j] = a * v[j];
+            ecrit = true;
+            mFlagAudio = 1;
+        }
+        else
+        {
+            const bool premier = !ecrit;
+            for (int j = 0; j < kTailleBloc; ++j)
+            {
+                mHistoriqueModulation[mIndexHistoriqueModulation] = v[j];
+                mIndexHistoriqueModulation = mIndexHistoriqueModulation == kTailleHistorique - 1 ? 0 : mIndexHistoriqueModulation + 1;
+                double h = 0.0;
+                int k = mIndexHistoriqueModulation;
+                for (int t = 0; t < kTailleHistorique; ++t)
+                {
+                    h += kDecimCoeff[t] * mHistoriqueModulation[k];
+                    k = k == kTailleHistorique - 1 ? 0 : k + 1;
+                }
+                const float valeur = static_cast<float>(a * h);
+                if (premier)
+                    mod[j] = valeur + a * 0.5f;
+                else
+                    mod[j] += valeur;
+            }
+            ecrit = true;
+            mFlagBloc = 0;
+        }
+    }
+
+    const float k = mCoefLissageModulation;
+    float s = mEtatLissageModulation;
+    if (ecrit)
+        for (int j = 0; j < kTailleBloc; ++j)
+        {
+            s -= k * (s - somme);
+            mod[j] += s;
+        }
+    else
+        for (int j = 0; j < kTailleBloc; ++j)
+        {
+            s -= k * (s - somme);
+            mod[j] = s;
+        }
+    mEtatLissageModulation = s;
+}
+
+void CFiltrage::TraitBufferEntree()
+{
+    float* in = mBlocEntree;
+    if (mEntreesAudio.Nombre() == 0)
+    {
+        EffaceBloc(in);
+        return;
+    }
+    const float k = mCoefLissageEntree;
+    bool premier = true;
+    for (SEntreeAudioFiltre& e : mEntreesAudio)
+    {
+        const float* v = e.mAdr->data;
+        const float a = e.mAmount;
+        float c = e.mGain;
+        if (std::fabs(a - c) > 0.001f)
+        {
+            for (int j = 0; j < kTailleBloc; ++j)
+            {
+                c -= k * (c - a);
+                in[j] = premier ? c * v[j] : in[j] + c * v[j];
+            }
+        }
+        else
+        {
+            c = a;
+            if (premier)
+                for (int j = 0; j < kTailleBloc; ++j)
+                    in[j] = a * v[j];
+            else
+                for (int j = 0; j < kTailleBloc; ++j)
+                    in[j] += a * v[j];
+        }
+        e.mGain = c;
+        premier = false;
+    }
+}
+
+double CFiltrage::CutoffDeModulation(float demiTons) const
+{
+    return static_cast<double>(static_cast<float>(mCutoffModuleBase * static_cast<double>(RapportDemiTonFiltre(demiTons))));
+}
+
+void CFiltrage::CoefficientsLadder(double f, bool parEchantillon)
+{
+    const SLigneLadder& l = LigneLadder(mType, parEchantillon);
+    const double limite = LimiteLadder(parEchantillon);
+    if (f > limite)
+        f = limite;
+    if (f < 10.0)
+        f = 10.0;
+    mCutoffUtilise = f;
+    mCompensationResonance = (((l.c4 * f + l.c3) * f + l.c2) * f + l.c1) * f + l.c0;
+    const double n = f * static_cast<double>(mUnSurFreqEch);
+    mCutoffNormalise = n;
+    mFacteurAccord = ((1.873 * n + 0.4955) * n - 0.649) * n + 0.9988;
+    mGainLadder = static_cast<float>((1.0 - ExpPolynome(-2.0 * kPi * mFacteurAccord * f * mUnSurDoubleFreqEch)) * mEchelleThermiqueInverse);
+}
+
+void CFiltrage::RafraichitTanhEtages()
+{
+    for (int i = 0; i < 4; ++i)
+        mTanhEtage[i] = TanhThermique(mEtage[i]);
+}
+
+template <bool Vantor>
+inline void CFiltrage::PasLadder()
+{
+    const double u0 = static_cast<double>(mEchantillonEntree) + mGainKick * mKick;
+    const double g = static_cast<double>(mGainLadder);
+    const double retour = mResonanceUtilisee * mCompensationResonance;
+    for (int sousPas = 0; sousPas < 2; ++sousPas)
+    {
+        const double a = u0 - retour * mRetourLadder;
+        const double ta = TanhThermique(a);
+        mEtage[0] += g * (ta - mTanhEtage[0]);
+        mTanhEtage[0] = TanhThermique(mEtage[0]);
+        mEtage[1] += g * (mTanhEtage[0] - mTanhEtage[1]);
+        mTanhEtage[1] = TanhThermique(mEtage[1]);
+        mEtage[2] += g * (mTanhEtage[1] - mTanhEtage[2]);
+        mTanhEtage[2] = TanhThermique(mEtage[2]);
+        mEtage[3] += g * (mTanhEtage[2] - mTanhEtage[3]);
+        mTanhEtage[3] = TanhThermique(mEtage[3]);
+        const double o = 0.5 * (mEtage[3] + mEtage4Precedent);
+        mEtage4Precedent = mEtage[3];
+        double y;
+        if (Vantor)
+            y = Sature(o, 0.6, 0.4, 1.0 / (1.5 * 0.4));
+        else if (sousPas == 0)
+            y = Sature(o, static_cast<double>(0.00001f), static_cast<double>(0.99999f), static_cast<double>(static_cast<float>(1.0 / (1.5 * 0.99999))));
+        else
+            y = Sature(o, 0.00001, 0.99999, 1.0 / (1.5 * 0.99999));
+        mRetourLadder = y;
+        mHistoriqueLadder[mIndexHistoriqueLadder] = y;
+        mIndexHistoriqueLadder = mIndexHistoriqueLadder == kTailleHistorique - 1 ? 0 : mIndexHistoriqueLadder + 1;
+    }
+    double h = 0.0;
+    int k = mIndexHistoriqueLadder;
+    for (int t = 0; t < kTailleHistorique; ++t)
+    {
+        h += kDecimCoeff[t] * mHistoriqueLadder[k];
+        k = k == kTailleHistorique - 1 ? 0 : k + 1;
+    }
+    if (Vantor)
+        h *= 1.7;
+    mEchantillonSortie = EchantillonSansDenormal(h);
+}
+
+void CFiltrage::CalculFiltreHalcynResNonLin()
+{
+    PasLadder<false>();
+}
+
+void CFiltrage::CalculFiltreVantorResNonLin()
+{
+    PasLadder<true>();
+}
+
+void CFiltrage::FiltrageLowNonLin()
+{
+    double r = 4.0 * static_cast<double>(mModulationResonance) + mResonance;
+    if (!(r > 0.4))
+        r = 0.4;
+    mResonanceUtilisee = r;
+    mKick = r >= 3.0 ? 0.00005 * r * r * r * r : 0.0;
+
+    if (mType != kTypeHalcyn && mType != kTypeVantor)
+        return;
+    const bool vantor = mType == kTypeVantor;
+    const bool parBloc = vantor || (mFlagAudio == 1 && mFlagBloc == 1);
+    const float* in = mBlocEntree;
+    const float* mod = mBlocModulation;
+    float* out = mSortie.data;
+
+    RafraichitTanhEtages();
+    if (parBloc)
+        CoefficientsLadder(CutoffDeModulation(mod[0]), false);
+    for (int j = 0; j < kTailleBloc; ++j)
+    {
+        if (!parBloc)
+            CoefficientsLadder(CutoffDeModulation(mod[j]), true);
+        mEchantillonEntree = in[j];
+        if (vantor)
+            CalculFiltreVantorResNonLin();
+        else
+            CalculFiltreHalcynResNonLin();
+        out[j] = mEchantillonSortie;
+    }
+}
+
+void CFiltrage::CoefficientsSV()
+{
+    const double limite = mMode == kCoupeBande ? 4.0 : 3.95;
+    if (mResonance > limite)
+        mResonance = limite;
+    if (mResonance <= 0.0)
+        mResonance = 0.0001;
+
+    double f = CutoffDeModulation(mBlocModulation[0]);
+    f = std::min(std::max(f, 10.0), 19999.0);
+    mCutoffUtilise = f;
+    mSvQ = static_cast<float>(mResonance * 0.25);
+    // The filter is iterated twice per sample: its frequency is drawn for twice the rate.
+    const double x = kPi * f * mUnSurDoubleFreqEch;
+    const double x2 = x * x;
+    const double F = 2.0 * x * (1.0 - x2 / 6.0 + x2 * x2 / 120.0 - x2 * x2 * x2 / 5040.0);
+    mSvFrequence = F;
+    const double q4 = std::sqrt(std::sqrt(static_cast<double>(mSvQ)));
+    mSvAmortissement = std::min(std::min(2.0 * (1.0 - q4), 2.0), 2.0 / F - F / 2.0);
+}
+
+template <int Sortie>
+inline void CFiltrage::PasSV()
+{
+    const double x = static_cast<double>(mEchantillonEntree) + mGainKick * mKick;
+    const double F = mSvFrequence;
+    const double D = mSvAmortissement;
+    double somme = 0.0;
+    for (int iteration = 0; iteration < 2; ++iteration)
+    {
+        mNotch = x - D * mBand;
+        mLow += F * mBand;
+        mHigh = mNotch - mLow;
+        mBand = F * mHigh + mBand;
+        somme += Sortie == kPasseHaut ? mHigh : (Sortie == kPasseBande ? mBand : mNotch);
+    }
+    mEchantillonSortie = EchantillonSansDenormal(0.5 * somme);
+}
+
+void CFiltrage::CalculFiltreSVHigh()
+{
+    PasSV<kPasseHaut>();
+}
+
+void CFiltrage::CalculFiltreSVBand()
+{
+    PasSV<kPasseBande>();
+}
+
+void CFiltrage::CalculFiltreSVBandReject()
+{
+    PasSV<kCoupeBande>();
+}
+
+template <int Sortie>
+inline void CFiltrage::FiltrageSV()
+{
+    CoefficientsSV();
+    const float* in = mBlocEntree;
+    float* out = mSortie.data;
+    for (int j = 0; j < kTailleBloc; ++j)
+    {
+        mEchantillonEntree = in[j];
+        if (Sortie == kPasseHaut)
+            CalculFiltreSVHigh();
+        else if (Sortie == kPasseBande)
+            CalculFiltreSVBand();
+        else
+            CalculFiltreSVBandReject();
+        out[j] = mEchantillonSortie;
+    }
+}
+
+void CFiltrage::FiltrageSVHigh()
+{
+    FiltrageSV<kPasseHaut>();
+}
+
+void CFiltrage::FiltrageSVBand()
+{
+    FiltrageSV<kPasseBande>();
+}
+
+void CFiltrage::FiltrageSVBandReject()
+{
+    FiltrageSV<kCoupeBande>();
+}
+
+void CFiltrage::EcraseEtats()
+{
+    for (double& e : mEtage)
+        EcraseEtat(e);
+    EcraseEtat(mEtage4Precedent);
+    EcraseEtat(mRetourLadder);
+    for (double& h : mHistoriqueLadder)
+        EcraseEtat(h);
+    EcraseEtat(mHigh);
+    EcraseEtat(mBand);
+    EcraseEtat(mLow);
+    EcraseEtat(mNotch);
+    EcraseEtat(mEtatLissageModulation);
+}

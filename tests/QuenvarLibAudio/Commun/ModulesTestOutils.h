@@ -1,0 +1,123 @@
+// Helpers shared by the tests of the filter, envelope, amplifier, panner, mixer
+// and LFO modules: a block source owned by the test, a guard for the library's
+// sample-rate globals, and measurements on rendered signals.
+#pragma once
+
+#include "QuenvarLibAudio/Commun/Buffer_Audio.h"
+#include "QuenvarLibAudio/Commun/CBufferPool.h"
+#include "QuenvarLibAudio/Commun/GlobalesAudio.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace modules_test {
+
+// Sets the library's sample-rate globals for a test and puts back the ones it found.
+class CGardeFreqEch
+{
+public:
+    explicit CGardeFreqEch(float freqEch)
+        : mFreqEch(::mFreqEch), mKilo(::mFreqEchKilo), mUnSur(::mUnSurFreqEch),
+          mDelta(::mUnSurNbEchDeltaFreqEch), mNbDelta(::mNbEchDeltaFreqEch)
+    {
+        SetFreqEchGlobale(freqEch);
+    }
+    ~CGardeFreqEch()
+    {
+        ::mFreqEch = mFreqEch;
+        ::mFreqEchKilo = mKilo;
+        ::mUnSurFreqEch = mUnSur;
+        ::mUnSurNbEchDeltaFreqEch = mDelta;
+        ::mNbEchDeltaFreqEch = mNbDelta;
+    }
+    CGardeFreqEch(const CGardeFreqEch&) = delete;
+    CGardeFreqEch& operator=(const CGardeFreqEch&) = delete;
+
+private:
+    float mFreqEch, mKilo, mUnSur, mDelta, mNbDelta;
+};
+
+// A producer's output owned by the test: a handle over a block the test fills.
+struct CSourceBloc
+{
+    explicit CSourceBloc(int utilisation = COMPLETE, int calcul = 0)
+    {
+        handle.data = bloc;
+        handle.utilisation = utilisation;
+        handle.calcul = calcul;
+    }
+    CSourceBloc(const CSourceBloc&) = delete;
+    CSourceBloc& operator=(const CSourceBloc&) = delete;
+
+    void Remplit(float v)
+    {
+        for (float& s : bloc)
+            s = v;
+    }
+
+    float bloc[kTailleBloc] = {};
+    Buffer_Audio handle;
+};
+
+inline std::unique_ptr<CBufferPoolAudio> NouveauPool()
+{
+    return std::make_unique<CBufferPoolAudio>();
+}
+
+inline bool EstSubnormal(double x)
+{
+    return x != 0.0 && std::fabs(x) < DBL_MIN;
+}
+
+inline bool EstSubnormal(float x)
+{
+    return x != 0.0f && std::fabs(x) < FLT_MIN;
+}
+
+inline double Moyenne(const std::vector<float>& s, std::size_t debut)
+{
+    double m = 0.0;
+    for (std::size_t i = debut; i < s.size(); ++i)
+        m += s[i];
+    return s.size() > debut ? m / static_cast<double>(s.size() - debut) : 0.0;
+}
+
+inline double Rms(const std::vector<float>& s, std::size_t debut)
+{
+    double m = 0.0;
+    for (std::size_t i = debut; i < s.size(); ++i)
+        m += static_cast<double>(s[i]) * s[i];
+    return s.size() > debut ? std::sqrt(m / static_cast<double>(s.size() - debut)) : 0.0;
+}
+
+// Frequency of a periodic signal from its upward crossings of its own mean,
+// interpolated between samples, over the samples from `debut` on; 0 without two crossings.
+inline double FrequenceParPassages(const std::vector<float>& s, std::size_t debut, double freqEch)
+{
+    const double m = Moyenne(s, debut);
+    double premier = -1.0;
+    double dernier = -1.0;
+    int periodes = 0;
+    for (std::size_t i = debut + 1; i < s.size(); ++i)
+    {
+        const double a = s[i - 1] - m;
+        const double b = s[i] - m;
+        if (a < 0.0 && b >= 0.0)
+        {
+            const double t = static_cast<double>(i - 1) + (-a) / (b - a);
+            if (premier < 0.0)
+                premier = t;
+            else
+            {
+                dernier = t;
+                ++periodes;
+            }
+        }
+    }
+    return periodes > 0 ? periodes * freqEch / (dernier - premier) : 0.0;
+}
+
+} // namespace modules_test

@@ -94,6 +94,7 @@ void Pellix::EcritSelecteurs()
 
 void Pellix::SetIndicePreset(long bank, long subBank, long preset, bool load)
 {
+    std::lock_guard<std::recursive_mutex> garde(mGarde);
     mIndiceFichier = static_cast<int>(Enroule(bank, mNbrFichiers));
     mProgramme.SetFloat(PellixOffset::FICHIER_MENU, Rapport(mIndiceFichier, mNbrFichiers));
     mNbrBanques = CompteSur(mArbre->GetNbrBanque(mIndiceFichier));
@@ -108,6 +109,7 @@ void Pellix::SetIndicePreset(long bank, long subBank, long preset, bool load)
 
 int Pellix::SetIndiceFichier(long bank)
 {
+    std::lock_guard<std::recursive_mutex> garde(mGarde);
     mIndiceFichier = static_cast<int>(Enroule(bank, mNbrFichiers));
     mNbrBanques = CompteSur(mArbre->GetNbrBanque(mIndiceFichier));
     if (mIndiceBanque >= mNbrBanques)
@@ -121,6 +123,7 @@ int Pellix::SetIndiceFichier(long bank)
 
 int Pellix::SetIndiceBanque(long subBank)
 {
+    std::lock_guard<std::recursive_mutex> garde(mGarde);
     mIndiceBanque = static_cast<int>(Enroule(subBank, mNbrBanques));
     mNbrInstruments = CompteSur(mArbre->GetNbrInstrument(mIndiceFichier, mIndiceBanque));
     if (mIndiceInstrument >= mNbrInstruments)
@@ -131,6 +134,7 @@ int Pellix::SetIndiceBanque(long subBank)
 
 int Pellix::SetIndiceInstrument(long preset)
 {
+    std::lock_guard<std::recursive_mutex> garde(mGarde);
     mIndiceInstrument = static_cast<int>(Enroule(preset, mNbrInstruments));
     mProgramme.SetFloat(PellixOffset::INSTRUMENT_MENU, Rapport(mIndiceInstrument, mNbrInstruments));
     return ReadModularParameter();
@@ -683,6 +687,7 @@ int Pellix::WriteModularParameter()
 
 int Pellix::SaveAsPreset(int bank, int subBank, int preset)
 {
+    std::lock_guard<std::recursive_mutex> garde(mGarde);
     SetIndicePreset(bank, subBank, preset, false);
     PrendNomsArbre();
     return WriteModularParameter();

@@ -251,7 +251,7 @@ void Pellix::Rendu(float** outputs, std::int32_t frames, bool add)
             std::memset(right, 0, bytes);
         }
         mLecture = 0;
-        GardeEvenementsRestants(frames);
+        GardeEvenementsRestants(frames > 0 ? frames : 0);
         return;
     }
     RejoueMessagesDifferes();

@@ -850,6 +850,8 @@ std::string Pellix::NomBanqueUnique(const std::string& wanted, const char* patte
 
 int Pellix::AjouteBanqueImportee(CBank* bank)
 {
+    // The bank is on disk already; only the tree and the selection change here.
+    std::lock_guard<std::recursive_mutex> garde(mGarde);
     char name[kPellixTailleNomMagasin];
     CopieNom(name, bank->GetName());
     mArbre->AddBank(bank, false);
@@ -865,7 +867,6 @@ int Pellix::ImportBank(CCPFileIO* file)
 {
     if (file == nullptr)
         return ERR_NOT_OPEN;
-    std::unique_lock<std::recursive_mutex> garde(mGarde);
     std::unique_ptr<CBank> bank = std::make_unique<CBank>(mIdentite);
     const int result = bank->ImportBank(mIdentite->getSavePath(), file);
     if (result != 0)

@@ -456,7 +456,6 @@ int Pellix::ImportHalcynSysex(CCPFileIO* file, const char* fileName)
 {
     if (file == nullptr)
         return -1;
-    std::lock_guard<std::recursive_mutex> garde(mGarde);
     std::unique_ptr<CPellixBank> bank;
     unsigned char body[kCorpsMaximum];
     unsigned char byte = 0;
@@ -539,7 +538,6 @@ int Pellix::ImportVantorSysex(CCPFileIO* file, const char* fileName)
 {
     if (file == nullptr)
         return -1;
-    std::lock_guard<std::recursive_mutex> garde(mGarde);
     unsigned char byte = 0;
     bool pending = false;
     const auto next = [&]() {

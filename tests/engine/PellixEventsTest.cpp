@@ -554,3 +554,31 @@ TEST_F(PellixFrameTest, SampleRateReachesTheGeneratorAndNonsenseRatesAreIgnored)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST_F(PellixTest, WithoutAnIdentityTheEngineMakesItsOwn)
+{
+    Pellix engine(nullptr, nullptr);
+    PluginSpecific* identity = engine.getPlugSpecific();
+    ASSERT_NE(identity, nullptr);
+    EXPECT_EQ(identity->mRootName, "Quenvar:Brimvale:Vantor");
+    EXPECT_EQ(identity->getFirstChunkName(), "PELLIX");
+    EXPECT_EQ(identity->mMacFileCreator, MakeFourCharCode('Q', 'p', 'e', 'l'));
+    EXPECT_EQ(identity->mMacFileTypeBank, MakeFourCharCode('M', 'p', 'e', 'l'));
+    EXPECT_EQ(identity->mMacFileTypeOther, 0);
+    EXPECT_EQ(identity->mExportExtension, ".pellixbank");
+    EXPECT_EQ(identity->mFileTypeFilter, "Pellix Preset File (*.pellixbank)|*.pellixbank||");
+    EXPECT_EQ(identity->mFolderBaseIdentifier, kFolderTypeApplicationSupport);
+    // Without a host nothing more is announced, and rendering is silence.
+    EXPECT_EQ(engine.getAeffect()->uniqueID, 0);
+    std::vector<float> left(40, 1.0f), right(40, 1.0f);
+    float* outputs[2] = {left.data(), right.data()};
+    engine.processReplacing(nullptr, outputs, 40);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(left[i] + right[i], 0.0f);
+    EXPECT_TRUE(testing_support::TempFolders::exists(folders.data() + "/Quenvar/Brimvale/Vantor/save/controlMidi"));
+}
+
+}  // namespace

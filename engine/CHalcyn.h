@@ -70,9 +70,9 @@ public:
     // --- Observers. ---
     CSynthetiseur& Synthetiseur() { return mSynthetiseur; }
     const CSynthetiseur& Synthetiseur() const { return mSynthetiseur; }
-    const CChorus& Chorus() const { return mChorus; }
-    const CDelai& DelaiGauche() const { return mDelaiGauche; }
-    const CDelai& DelaiDroite() const { return mDelaiDroite; }
+    CChorus& Chorus() { return mChorus; }
+    CDelai& DelaiGauche() { return mDelaiGauche; }
+    CDelai& DelaiDroite() { return mDelaiDroite; }
     int ChorusActif() const { return mChorusOn; }
     int DelaiActif() const { return mDelaiOn; }
     float VolumeCible() const { return mVolumeCible; }

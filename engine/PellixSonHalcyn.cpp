@@ -10,11 +10,30 @@ namespace
 using C = CPellixCourbes;
 namespace P = PellixParam;
 
-// A stored value as a number: a NaN read from the record counts as 0.
+// Parameters whose values are normalised to 0..1. The others carry codes, wave
+// numbers, loop modes and counts, voice-count indexes or masks.
+bool Normalise(int index)
+{
+    return (index >= 0 && index <= P::MATRIX_AMOUNT11) ||
+           (index >= P::PAD_MIXE_FILTRE_VN && index <= P::FILTRE_VN_FILTRE_HALCYN) ||
+           (index >= P::MIXER_ENV_PX0 && index <= P::MIXER_ENV_ON) || index == P::FOOT_WHEEL_CONTROL;
+}
+
+// The value a parameter is applied with: a NaN counts as 0, and a normalised
+// value from outside 0..1 (a host, a file or a peer may send any float) is held
+// at the nearest end, so that no setting drives a voice into a state that no
+// later program clears.
+float Valeur(int index, float value)
+{
+    if (std::isnan(value))
+        return 0.0f;
+    return Normalise(index) ? C::Borne01(value) : value;
+}
+
+// A stored value, as it is applied.
 float Lu(const CPellixProgram& record, int index)
 {
-    const float value = record.GetParameter(index);
-    return std::isnan(value) ? 0.0f : value;
+    return Valeur(index, record.GetParameter(index));
 }
 
 bool Oui(float x) { return x >= 0.5f; }
@@ -91,7 +110,7 @@ void CPellixSonHalcyn::SortieEchantillons(float* left, float* right, long* count
 void CPellixSonHalcyn::AppliqueParametre(int index, float value, const CPellixProgram& record, float tempo)
 {
     CInterfaceHalcyn& f = *mHalcyn.GetInterfaceHalcyn();
-    const float x = std::isnan(value) ? 0.0f : value;
+    const float x = Valeur(index, value);
     if (!(tempo >= 1.0f) || !std::isfinite(tempo))
         tempo = 120.0f;
 

@@ -112,10 +112,12 @@ inline double FrequenceParAutocorrelation(const std::vector<float>& x, double fs
     return fs / (lag + decalage);
 }
 
-// Pitch of a signal expected between 100 Hz and 1 kHz.
-inline double Hauteur(const std::vector<float>& x, double fs)
+// Pitch of a signal expected near 440 Hz: lags from 0.44 to 1.47 periods, so
+// that a whole number of periods other than one never wins and a pitch an
+// octave off is never mistaken for it.
+inline double HauteurLa(const std::vector<float>& x, double fs)
 {
-    return FrequenceParAutocorrelation(x, fs, static_cast<int>(fs / 1000.0), static_cast<int>(fs / 100.0));
+    return FrequenceParAutocorrelation(x, fs, static_cast<int>(fs / 1000.0), static_cast<int>(fs / 300.0));
 }
 
 }  // namespace son_essai

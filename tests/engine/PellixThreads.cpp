@@ -3,7 +3,12 @@
 // there is no race.
 #include "EngineTestSupport.h"
 
+#include "engine/PellixSonHalcyn.h"
+
+#include <cmath>
+
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace
@@ -60,6 +65,92 @@ TEST_F(PellixThreadsTest, PresetLoadsWhileRendering)
     render.join();
     EXPECT_EQ(engine->getParameter(PellixParam::WIDTH_OSC2), 0.39f);
     EXPECT_EQ(engine->getParameter(PellixParam::PITCH_WHEEL_CONTROL), (70.0f * 128.0f + 5.0f) / 16384.0f);
+}
+
+}  // namespace
+
+namespace
+{
+
+// The engine with its own sound: modes, routing, matrix, voices and whole
+// programs change on one thread while another sends notes and renders.
+TEST_F(PellixThreadsTest, RewiringWhileRendering)
+{
+    namespace P = PellixParam;
+    ControlMidiVide();
+    auto son = std::make_unique<CPellixSonHalcyn>();
+    CPellixSonHalcyn* generator = son.get();
+    auto engine = std::make_unique<Pellix>(&engine_test::HoteEssai::Callback, &mIdentite, std::move(son));
+    mHote.mTemps = false;  // the host's records are not shared between threads
+    engine->setParameter(P::NBR_VOICES, 9.0f);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<bool> finite{true};
+
+    std::thread render([&] {
+        std::vector<float> left(44), right(44);
+        float* outputs[2] = {left.data(), right.data()};
+        int n = 0;
+        while (!stop.load())
+        {
+            Evenement on(0x90, 40 + n % 40, 100, 3), off(0x80, 40 + (n + 20) % 40, 0, 30), bend(0xE0, 5, 60 + n % 8, 9),
+                wheel(0xB0, 1, n % 128, 12);
+            engine->processEvents(on.Liste());
+            engine->processEvents(bend.Liste());
+            engine->processEvents(wheel.Liste());
+            engine->processEvents(off.Liste());
+            // The host's automation on the render thread, too.
+            engine->setParameter(P::CUTOFF_FILTER, 0.3f + 0.001f * static_cast<float>(n % 100));
+            engine->setParameter(P::MATRIX_AMOUNT5, 0.01f * static_cast<float>(n % 100));
+            engine->processReplacing(nullptr, outputs, 44);
+            for (float x : left)
+                if (!std::isfinite(x))
+                    finite.store(false);
+            blocks.fetch_add(1);
+            ++n;
+            // A device asks for blocks at intervals; a loop that never pauses would
+            // keep the guard to itself.
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+
+    CPellixProgram chunk = engine->GetProgramme();
+    for (int round = 0; round < 120; ++round)
+    {
+        const int mode = round % 3;
+        engine->setParameter(P::SYNTH_MODE, static_cast<float>(mode));
+        engine->setParameter(P::SOURCE_AUDIO1, static_cast<float>(round % 2));
+        engine->setParameter(P::NOISE_ON_FILTER_HALCYN, round % 4 < 2 ? 1.0f : 0.0f);
+        engine->setParameter(P::FILTRE_VN_FILTRE_HALCYN, round % 5 < 2 ? 1.0f : 0.0f);
+        engine->setIntParameter(P::MATRIX_LINE_1 + round % 11, (round * 2654435761u) & 0xFFFFFF);
+        engine->setParameter(P::WHEEL_FREQ_A, round % 2 == 0 ? 1.0f : 0.0f);
+        engine->setParameter(P::POLY_ENV_FILTER, 0.1f * static_cast<float>(round % 3));
+        engine->setParameter(P::UNISSON, round % 7 == 0 ? 1.0f : 0.0f);
+        engine->setParameter(P::MODE_JEUX, static_cast<float>(round % 4));
+        engine->setParameter(P::ON_DELAY, 1.0f);
+        engine->setParameter(P::ON_CHORUS, round % 2 == 0 ? 1.0f : 0.0f);
+        engine->getParameter(P::PITCH_WHEEL_CONTROL);
+        if (round % 10 == 0)
+        {
+            chunk.SetFloat(PellixOffset::SYNTH_MODE, static_cast<float>((round / 10) % 3));
+            engine->setChunkUnencrypted(&chunk, sizeof chunk, false);
+        }
+        if (round % 20 == 5)
+            engine->setSampleRate(round % 40 == 5 ? 48000.0f : 44100.0f);
+        if (round % 15 == 0)
+            engine->AllNoteOff();
+    }
+    const int done = blocks.load();
+    while (blocks.load() < done + 3)
+        std::this_thread::yield();
+    stop.store(true);
+    render.join();
+
+    EXPECT_TRUE(finite.load());
+    const int mode = generator->Interface().GetModeSynthese(0);
+    for (int v = 0; v < 32; ++v)
+        EXPECT_EQ(generator->Interface().GetModeSynthese(v), mode) << v;
+    EXPECT_EQ(mode, 119 % 3);
 }
 
 }  // namespace

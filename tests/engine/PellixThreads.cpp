@@ -154,3 +154,85 @@ TEST_F(PellixThreadsTest, RewiringWhileRendering)
 }
 
 }  // namespace
+
+namespace
+{
+
+// A generator that holds a whole-program change halfway, so that the render
+// thread meets a busy guard.
+class CSonRetenu : public engine_test::CSonEssai
+{
+public:
+    void AppliqueParametre(int index, float value, const CPellixProgram& record, float tempo) override
+    {
+        if (index == PellixParam::WIDTH_OSC1 && mRetenir.load())
+        {
+            mRetenu.store(true);
+            while (mRetenir.load())
+                std::this_thread::yield();
+        }
+        CSonEssai::AppliqueParametre(index, value, record, tempo);
+    }
+    void AllNoteOff() override { mAllNoteOffsRendu.fetch_add(1); }
+
+    std::atomic<bool> mRetenir{false};
+    std::atomic<bool> mRetenu{false};
+    std::atomic<int> mAllNoteOffsRendu{0};
+};
+
+TEST_F(PellixThreadsTest, ChangesARenderThreadCannotMakeNowWaitForItsNextBlock)
+{
+    namespace P = PellixParam;
+    ControlMidiVide();
+    auto son = std::make_unique<CSonRetenu>();
+    CSonRetenu* generator = son.get();
+    auto engine = std::make_unique<Pellix>(&engine_test::HoteEssai::Callback, &mIdentite, std::move(son));
+    mHote.mTemps = false;
+    std::vector<float> left(64), right(64);
+    float* outputs[2] = {left.data(), right.data()};
+
+    std::atomic<int> step{0};
+    std::thread render([&] {
+        engine->processReplacing(nullptr, outputs, 64);  // this thread renders
+        step.store(1);
+        while (!generator->mRetenu.load())
+            std::this_thread::yield();
+        // The guard is busy: nothing waits, everything is kept.
+        engine->setParameter(P::CUTOFF_FILTER, 0.25f);
+        engine->setParameter(P::CUTOFF_FILTER, 0.75f);
+        engine->setIntParameter(P::MATRIX_LINE_3, 0x123);
+        engine->setParameter(P::MATRIX_LINE_4, 5.0f);
+        engine->AllNoteOff();
+        engine->processReplacing(nullptr, outputs, 64);  // silence, nothing applied
+        step.store(2);
+        while (step.load() != 3)
+            std::this_thread::yield();
+        engine->processReplacing(nullptr, outputs, 64);  // the kept changes, in order
+        step.store(4);
+    });
+
+    while (step.load() != 1)
+        std::this_thread::yield();
+    generator->Appliques();
+    generator->mRetenir.store(true);
+    std::thread program([&] { engine->setProgram(0); });
+    while (step.load() != 2)
+        std::this_thread::yield();
+    EXPECT_EQ(generator->mAllNoteOffsRendu.load(), 0);
+    generator->mRetenir.store(false);
+    program.join();
+    const int before = static_cast<int>(generator->mApplications.size());
+    step.store(3);
+    render.join();
+
+    const std::vector<int> applied = generator->Appliques();
+    ASSERT_GE(static_cast<int>(applied.size()), before + 3);
+    EXPECT_EQ(std::vector<int>(applied.end() - 3, applied.end()),
+              (std::vector<int>{P::CUTOFF_FILTER, P::MATRIX_LINE_3, P::MATRIX_LINE_4}));
+    EXPECT_EQ(generator->mAllNoteOffsRendu.load(), 1);
+    EXPECT_EQ(engine->getParameter(P::CUTOFF_FILTER), 0.75f);
+    EXPECT_EQ(engine->getIntParameter(P::MATRIX_LINE_3), 0x123);
+    EXPECT_EQ(engine->getIntParameter(P::MATRIX_LINE_4), 5);
+}
+
+}  // namespace

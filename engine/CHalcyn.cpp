@@ -155,6 +155,7 @@ void CHalcyn::ChgtFreq(float rate)
         delais[d]->setTime(reglage.mSync, reglage.mTemps, reglage.mTempo);
     }
     mCoefVolume = CoefficientGlissementVolume(mFreqEchKilo);
+    mInterface.ReglePortamentos();
 }
 
 // --- Rendering ---

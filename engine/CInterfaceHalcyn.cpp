@@ -2,6 +2,7 @@
 
 #include "engine/CHalcyn.h"
 #include "QuenvarLibAudio/Commun/CSynthetiseur.h"
+#include "QuenvarLibAudio/Commun/GlobalesAudio.h"
 
 #include <initializer_list>
 
@@ -90,6 +91,9 @@ constexpr SRoutePoly kRoutesPoly[6] = {
 
 int Oui(int on) { return on != 0 ? 1 : 0; }
 
+// The rate the zones' glide steps are reckoned at.
+constexpr float kFreqEchReference = 44100.0f;
+
 }  // namespace
 
 const int CInterfaceHalcyn::sTableSourceMatrice[kNbLignesMatrice] = {
@@ -119,6 +123,8 @@ CInterfaceHalcyn::CInterfaceHalcyn()
 
 void CInterfaceHalcyn::RemetAZero()
 {
+    for (float& time : mTempsPortamento)
+        time = 0.0f;
     for (int v = 0; v < kNbVoies; ++v)
     {
         mModeSynthese[v] = -1;
@@ -840,6 +846,25 @@ void CInterfaceHalcyn::ReconnectAllMatrix(int voice)
         for (int line = 0; line < kNbLignesMatrice; ++line)
             SelectMatrixDestinationVoie(v, line, mMasques[v][line], mAmounts[v][line], false);
     });
+}
+
+// --- Glide ---
+
+void CInterfaceHalcyn::PortamentoValeur(int zone, float time)
+{
+    for (int z = 0; z < CZoneMulti::kNbZones; ++z)
+    {
+        if (zone >= 0 && zone < CZoneMulti::kNbZones && z != zone)
+            continue;
+        mTempsPortamento[z] = time;
+        CInterfaceSynthetiseur::PortamentoValeur(z, time * (mFreqEch / kFreqEchReference));
+    }
+}
+
+void CInterfaceHalcyn::ReglePortamentos()
+{
+    for (int z = 0; z < CZoneMulti::kNbZones; ++z)
+        CInterfaceSynthetiseur::PortamentoValeur(z, mTempsPortamento[z] * (mFreqEch / kFreqEchReference));
 }
 
 // --- Synthesizer-level LFOs ---

@@ -84,6 +84,15 @@ public:
     void DeconnectAllMatrix(int voice);
     void ReconnectAllMatrix(int voice);
 
+    // --- Glide. ---
+    // Glide time of a zone (-1: all four). The zones step their glide once per
+    // block, so the time is given to them scaled by the rate: a glide lasts as
+    // long at 48 or 96 kHz as at 44.1 kHz.
+    void PortamentoValeur(int zone, float time);
+    // Gives every zone its glide time again for the current rate.
+    void ReglePortamentos();
+    float GetTempsPortamento(int zone) const { return mTempsPortamento[zone]; }
+
     // --- Synthesizer-level LFOs (0..2). ---
     void SpeedLfoMono(int lfo, float rate, float division);
     void SynchroLfoMono(int lfo, int on, float tempo);
@@ -180,6 +189,7 @@ private:
     float mVolumeBruit[kNbVoies];
     float mAmountEnvFiltre2[kNbVoies];
     float mAmountEnvFiltre1[kNbVoies];
+    float mTempsPortamento[4];
     int mMatrice[kNbVoies][kNbLignesMatrice][kNbDestinationsMatrice];
     int mMasques[kNbVoies][kNbLignesMatrice];
     float mAmounts[kNbVoies][kNbLignesMatrice];

@@ -211,6 +211,22 @@ TEST_P(HalcynTauxTest, RateChangeReachesTheDelaysAndTheChorus)
     }
 }
 
+TEST_P(HalcynTauxTest, GlidesLastAsLongAtAnyRate)
+{
+    const float rate = GetParam();
+    HalcynEssai h;
+    h.f().PortamentoValeur(0, 100.0f);
+    h->ChgtFreq(rate);
+    const CClavier& zone = h->Synthetiseur().mZoneMulti.Clavier(0);
+    // One step per block: as many blocks more as the rate is higher.
+    EXPECT_NEAR(zone.Portamento(), 127.0f / (1000.0f * rate / 44100.0f), 1e-6f);
+    h.f().PortamentoValeur(-1, 20.0f);
+    for (int z = 0; z < 4; ++z)
+        EXPECT_NEAR(h->Synthetiseur().mZoneMulti.Clavier(z).Portamento(), 127.0f / (200.0f * rate / 44100.0f), 1e-6f);
+    h.f().PortamentoValeur(0, 0.0f);
+    EXPECT_EQ(zone.Portamento(), 1.0f) << "no glide";
+}
+
 INSTANTIATE_TEST_SUITE_P(Taux, HalcynTauxTest, ::testing::Values(44100.0f, 48000.0f, 96000.0f));
 
 // Zone 0 after a voice count, a play mode and a unison switch, in that order.

@@ -34,6 +34,7 @@ TEST_F(PellixThreadsTest, PresetLoadsWhileRendering)
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
 
+    CPellixProgram chunk = engine->GetProgramme();  // read before another thread renders
     std::thread render([&] {
         std::vector<float> left(44), right(44);
         float* outputs[2] = {left.data(), right.data()};
@@ -49,7 +50,6 @@ TEST_F(PellixThreadsTest, PresetLoadsWhileRendering)
         }
     });
 
-    CPellixProgram chunk = engine->GetProgramme();
     for (int round = 0; round < 40; ++round)
     {
         engine->SetIndicePreset(0, 0, round % 2, true);
@@ -87,6 +87,7 @@ TEST_F(PellixThreadsTest, RewiringWhileRendering)
     std::atomic<int> blocks{0};
     std::atomic<bool> finite{true};
 
+    CPellixProgram chunk = engine->GetProgramme();  // read before another thread renders
     std::thread render([&] {
         std::vector<float> left(44), right(44);
         float* outputs[2] = {left.data(), right.data()};
@@ -114,7 +115,6 @@ TEST_F(PellixThreadsTest, RewiringWhileRendering)
         }
     });
 
-    CPellixProgram chunk = engine->GetProgramme();
     for (int round = 0; round < 120; ++round)
     {
         const int mode = round % 3;

@@ -37,8 +37,8 @@ constexpr SParamInfo kAmbrelParams[] = {
     {21, R::kDetune, "Detune", "Oscillator 2 Detune", 0.25f},
     {22, R::kWaveA, "PW", "Pulse Width", 0.5f},
     {23, R::kNoise, "Noise", "Noise Level", 0.0f},
-    {26, R::kCutoff, "Cutoff", "Filter Cutoff", 0.6f},
-    {27, R::kResonance, "Reso", "Filter Resonance", 0.25f},
+    {26, R::kCutoff, "Cutoff", "Filter Cutoff", 0.5f},
+    {27, R::kResonance, "Reso", "Filter Resonance", 0.35f},
     {28, R::kFilterEnvAmount, "EnvAmt", "Filter Envelope Amount", 0.35f},
     {29, R::kKeyTrack, "KeyTrk", "Filter Key Tracking", 0.5f},
     {32, R::kAttack, "Attack", "Amp Attack", 0.05f},
@@ -59,7 +59,7 @@ constexpr SParamInfo kAmbrelParams[] = {
     {101, R::kRelease, "Release", "Amp Release", 0.35f},
 };
 
-constexpr SPresetValue kAmbrelWarmPoly[] = {{R::kCutoff, 0.6f}};
+constexpr SPresetValue kAmbrelWarmPoly[] = {{R::kCutoff, 0.5f}};
 constexpr SPresetValue kAmbrelSoftBrass[] = {
     {R::kCutoff, 0.45f}, {R::kFilterEnvAmount, 0.6f}, {R::kFilterAttack, 0.3f}, {R::kAttack, 0.3f},
     {R::kAtDepth, 0.5f}, {R::kLfoAmount, 0.15f}};
@@ -159,8 +159,9 @@ constexpr SPreset kCindralPresets[] = {
 };
 
 // ---------------------------------------------------------------------------------
-// 2 SELTANE: a string and pad machine: pulse-width-modulated pulse and a detuned
-// saw through the second ladder voicing, slow envelopes, wide chorus.
+// 2 SELTANE: a string and pad machine: a pulse-width-modulated pulse and a detuned
+// saw an octave above it through the second ladder voicing, slow envelopes, wide
+// chorus.
 
 constexpr SParamInfo kSeltaneParams[] = {
     {0, R::kAttack, "Attack", "Amp Attack", 0.45f},
@@ -170,7 +171,7 @@ constexpr SParamInfo kSeltaneParams[] = {
     {10, R::kOscMix, "OscMix", "Pulse / Saw Mix", 0.5f},
     {11, R::kDetune, "Detune", "Ensemble Detune", 0.35f},
     {12, R::kWaveA, "PW", "Pulse Width", 0.4f},
-    {40, R::kCutoff, "Cutoff", "Filter Cutoff", 0.6f},
+    {40, R::kCutoff, "Cutoff", "Filter Cutoff", 0.72f},
     {41, R::kResonance, "Reso", "Filter Resonance", 0.15f},
     {42, R::kFilterEnvAmount, "EnvAmt", "Filter Envelope Amount", 0.15f},
     {43, R::kKeyTrack, "KeyTrk", "Filter Key Tracking", 0.5f},
@@ -287,8 +288,8 @@ constexpr SParamInfo kZorvaneParams[] = {
     {3, R::kVectorX, "VecX", "Vector X", 0.5f},
     {9, R::kVectorY, "VecY", "Vector Y", 0.5f},
     {11, R::kDetune, "Detune", "Oscillator Detune", 0.2f},
-    {12, R::kCutoff, "Cutoff", "Filter Cutoff", 0.65f},
-    {13, R::kResonance, "Reso", "Filter Resonance", 0.3f},
+    {12, R::kCutoff, "Cutoff", "Filter Cutoff", 0.78f},
+    {13, R::kResonance, "Reso", "Filter Resonance", 0.5f},
     {16, R::kFilterEnvAmount, "EnvAmt", "Filter Envelope Amount", 0.3f},
     {17, R::kLfoAmount, "LfoAmt", "LFO to Vector", 0.0f},
     {20, R::kVectorTime, "VecTime", "Vector Envelope Time", 0.5f},
@@ -357,7 +358,7 @@ constexpr SInstrumentTable kTables[] = {
      STANDIN_VALUES(kAmbrelParams),
      {ESource::kAnalog, 15, {1, 1, 0}, {1, 0, 0}, 0.0f, {0, 0}, {0, 0}, {0, 0, 0, 0},
       0, 4, false, false, true, 4, ELfoWave::kTriangle,
-      0.3f, 24.0f, 0.3f, 0.0f, 30.0f, 0.0f, 7.0f, 0.6f, 375.0f, 0.5f, 6.0f, 0.55f},
+      0.3f, 24.0f, 0.3f, 0.0f, 30.0f, 0.0f, 7.0f, 0.6f, 375.0f, 0.5f, 6.0f, 1.0f},
      {{0xC00u, 7u, 0x800080FFu, 0x1FBBFC00u, 1u}, {2, kPoly, 7, 4, 0}, 8},
      STANDIN_VALUES(kAmbrelBanks),
      STANDIN_VALUES(kAmbrelPresets)},
@@ -367,7 +368,7 @@ constexpr SInstrumentTable kTables[] = {
      STANDIN_VALUES(kCindralParams),
      {ESource::kTable, 11, {0, 0, 0}, {0, 0, 0}, 1.0f, {57, 74}, {35, 46}, {0, 0, 0, 0},
       2, 4, false, false, true, 0, ELfoWave::kSine,
-      0.2f, 12.0f, 0.25f, 0.0f, 12.0f, 0.0f, 5.0f, 0.9f, 250.0f, kCindralTuneCentre, 2.0f, 0.9f},
+      0.2f, 12.0f, 0.25f, 0.0f, 12.0f, 0.0f, 5.0f, 0.9f, 250.0f, kCindralTuneCentre, 2.0f, 0.7f},
      {{0x11801u, 0u, 0u, 0x1FAAFE00u, 1u}, {2, 0, 0, 5, 0}, 8},
      STANDIN_VALUES(kCindralBanks),
      STANDIN_VALUES(kCindralPresets)},
@@ -375,7 +376,7 @@ constexpr SInstrumentTable kTables[] = {
      "SELTANE",
      352,
      STANDIN_VALUES(kSeltaneParams),
-     {ESource::kAnalog, 11, {0, 1, 0}, {1, 0, 0}, 0.0f, {0, 0}, {0, 0}, {0, 0, 0, 0},
+     {ESource::kAnalog, 11, {0, 1, 0}, {1, 0, 0}, 1.0f, {0, 0}, {0, 0}, {0, 0, 0, 0},
       0, 5, false, false, true, 4, ELfoWave::kSine,
       0.0f, 6.0f, 0.35f, 0.0f, 40.0f, 0.0f, 11.0f, 0.35f, 500.0f, 0.5f, 2.0f, 0.5f},
      {{0x3001u, 7u, 0x80008FFFu, 0x3FAAFC00u, 1u}, {1, kPoly, 7, 4, 0}, 8},
@@ -397,7 +398,7 @@ constexpr SInstrumentTable kTables[] = {
      STANDIN_VALUES(kZorvaneParams),
      {ESource::kVector, 11, {0, 0, 0}, {0, 0, 0}, 0.0f, {0, 0}, {0, 0}, {7, 31, 40, 60},
       0, 4, false, true, true, 0, ELfoWave::kRandom,
-      0.0f, 6.0f, 0.0f, 0.4f, 20.0f, 0.0f, 8.0f, 0.3f, 333.0f, 0.5f, 2.0f, 0.8f},
+      0.0f, 6.0f, 0.0f, 0.4f, 20.0f, 0.03f, 8.0f, 0.3f, 333.0f, 0.5f, 2.0f, 2.2f},
      {{0x1800u, 7u, 0xFFFFFFFEu, 0u, 1u}, {2, kPoly, 6, 0, 0}, 8},
      STANDIN_VALUES(kZorvaneBanks),
      STANDIN_VALUES(kZorvanePresets)},

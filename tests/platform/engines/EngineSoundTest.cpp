@@ -198,7 +198,7 @@ TEST(StandInEngines, SoundDifferentFromEachOther)
         for (auto b = std::next(a); b != sounds.end(); ++b)
         {
             const double distance = spectralDistance(a->second, b->second);
-            EXPECT_GT(distance, 4.0) << "instruments " << a->first << " and " << b->first;
+            EXPECT_GT(distance, 8.0) << "instruments " << a->first << " and " << b->first;
         }
 }
 

@@ -778,20 +778,29 @@ int CStandInEngine::getNumParameters()
     return mTable.numParameters;
 }
 
+// Parameters without a role answer a generic name; indexes outside the engine, "".
 void CStandInEngine::getParameterName(int index, char* name)
 {
+    if (name == nullptr)
+        return;
     if (const SParamInfo* p = info(index))
         copyName(name, p->name);
-    else if (name != nullptr)
-        std::snprintf(name, kNameSize, index >= 0 && index < mTable.numParameters ? "P%d" : "", index);
+    else if (index >= 0 && index < mTable.numParameters)
+        std::snprintf(name, kNameSize, "P%d", index);
+    else
+        name[0] = '\0';
 }
 
 void CStandInEngine::getParameterLongName(int index, char* name)
 {
+    if (name == nullptr)
+        return;
     if (const SParamInfo* p = info(index))
         copyName(name, p->longName);
-    else if (name != nullptr)
-        std::snprintf(name, kNameSize, index >= 0 && index < mTable.numParameters ? "Unused %d" : "", index);
+    else if (index >= 0 && index < mTable.numParameters)
+        std::snprintf(name, kNameSize, "Unused %d", index);
+    else
+        name[0] = '\0';
 }
 
 int CStandInEngine::isParameterPertinent(int index)

@@ -224,8 +224,9 @@ constexpr SPreset kSeltanePresets[] = {
 };
 
 // ---------------------------------------------------------------------------------
-// 3 DASTREL: a drawbar organ: a registration wave with an octave drawbar above it,
-// a percussive four-point envelope, a resonant low cut and a rotor.
+// 3 DASTREL: a drawbar organ: a registration wave (from the organ waves whose lowest
+// drawbar sounds the note) with an octave drawbar above it, a percussive four-point
+// envelope, a resonant low cut and a rotor.
 
 constexpr SParamInfo kDastrelParams[] = {
     {10, R::kWaveA, "Regist", "Registration", 0.5f},
@@ -356,7 +357,7 @@ constexpr SInstrumentTable kTables[] = {
      "AMBREL",
      128,
      STANDIN_VALUES(kAmbrelParams),
-     {ESource::kAnalog, 15, {1, 1, 0}, {1, 0, 0}, 0.0f, {0, 0}, {0, 0}, {0, 0, 0, 0},
+     {ESource::kAnalog, 15, {1, 1, 0}, {1, 0, 0}, 0.0f, {0, 0}, {0, 0}, {}, 0, {0, 0, 0, 0},
       0, 4, false, false, true, 4, ELfoWave::kTriangle,
       0.3f, 24.0f, 0.3f, 0.0f, 30.0f, 0.0f, 7.0f, 0.6f, 375.0f, 0.5f, 6.0f, 1.0f},
      {{0xC00u, 7u, 0x800080FFu, 0x1FBBFC00u, 1u}, {2, kPoly, 7, 4, 0}, 8},
@@ -366,7 +367,7 @@ constexpr SInstrumentTable kTables[] = {
      "CINDRAL",
      2112,
      STANDIN_VALUES(kCindralParams),
-     {ESource::kTable, 11, {0, 0, 0}, {0, 0, 0}, 1.0f, {57, 74}, {35, 46}, {0, 0, 0, 0},
+     {ESource::kTable, 11, {0, 0, 0}, {0, 0, 0}, 1.0f, {57, 74}, {35, 46}, {}, 0, {0, 0, 0, 0},
       2, 4, false, false, true, 0, ELfoWave::kSine,
       0.2f, 12.0f, 0.25f, 0.0f, 12.0f, 0.0f, 5.0f, 0.9f, 250.0f, kCindralTuneCentre, 2.0f, 0.7f},
      {{0x11801u, 0u, 0u, 0x1FAAFE00u, 1u}, {2, 0, 0, 5, 0}, 8},
@@ -376,7 +377,7 @@ constexpr SInstrumentTable kTables[] = {
      "SELTANE",
      352,
      STANDIN_VALUES(kSeltaneParams),
-     {ESource::kAnalog, 11, {0, 1, 0}, {1, 0, 0}, 1.0f, {0, 0}, {0, 0}, {0, 0, 0, 0},
+     {ESource::kAnalog, 11, {0, 1, 0}, {1, 0, 0}, 1.0f, {0, 0}, {0, 0}, {}, 0, {0, 0, 0, 0},
       0, 5, false, false, true, 4, ELfoWave::kSine,
       0.0f, 6.0f, 0.35f, 0.0f, 40.0f, 0.0f, 11.0f, 0.35f, 500.0f, 0.5f, 2.0f, 0.5f},
      {{0x3001u, 7u, 0x80008FFFu, 0x3FAAFC00u, 1u}, {1, kPoly, 7, 4, 0}, 8},
@@ -386,7 +387,7 @@ constexpr SInstrumentTable kTables[] = {
      "DASTREL",
      128,
      STANDIN_VALUES(kDastrelParams),
-     {ESource::kOrgan, 15, {0, 0, 0}, {0, 0, 1}, 1.0f, {27, 34}, {0, 0}, {0, 0, 0, 0},
+     {ESource::kOrgan, 15, {0, 0, 0}, {0, 0, 1}, 1.0f, {0, 0}, {0, 0}, {27, 28, 34, 32, 30}, 5, {0, 0, 0, 0},
       1, 4, true, false, false, 0, ELfoWave::kSine,
       0.25f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 4.0f, 0.0f, 300.0f, 0.5f, 2.0f, 0.5f},
      {{0x3001u, 7u, 0x800080FFu, 0x3FAAFC00u, 1u}, {1, kPoly, 7, 4, 0}, 8},
@@ -396,7 +397,7 @@ constexpr SInstrumentTable kTables[] = {
      "ZORVANE",
      1024,
      STANDIN_VALUES(kZorvaneParams),
-     {ESource::kVector, 11, {0, 0, 0}, {0, 0, 0}, 0.0f, {0, 0}, {0, 0}, {7, 31, 40, 60},
+     {ESource::kVector, 11, {0, 0, 0}, {0, 0, 0}, 0.0f, {0, 0}, {0, 0}, {}, 0, {7, 31, 40, 60},
       0, 4, false, true, true, 0, ELfoWave::kRandom,
       0.0f, 6.0f, 0.0f, 0.4f, 20.0f, 0.03f, 8.0f, 0.3f, 333.0f, 0.5f, 2.0f, 2.2f},
      {{0x1800u, 7u, 0xFFFFFFFEu, 0u, 1u}, {2, kPoly, 6, 0, 0}, 8},

@@ -93,6 +93,8 @@ struct SCharacter
     float octaveB;         // pitch of source B against A, in octaves
     int waveRangeA[2];     // wave-table waves the kWaveA role sweeps (lowest, highest)
     int waveRangeB[2];
+    int waveListA[8];      // when waveCountA > 0: the waves kWaveA chooses from instead
+    int waveCountA;
     int vectorWaves[4];    // waves of the four vector oscillators A..D
     int filterMode;        // 0 ladder low-pass, 1 high-pass, 2 band-pass, 3 band-reject
     int filterType;        // ladder voicing, 4 or 5

@@ -22,6 +22,13 @@ float widthInRange(const int (&range)[2], float x)
     return widthForWave(wave);
 }
 
+// The wave of the list at position `x` (0..1).
+float widthInList(const int* list, int count, float x)
+{
+    const int i = static_cast<int>(std::clamp(x, 0.0f, 1.0f) * static_cast<float>(count - 1) + 0.5f);
+    return widthForWave(list[i]);
+}
+
 float semitones(float s)
 {
     return std::exp2(s / 12.0f);
@@ -415,7 +422,8 @@ void CStandInVoice::Bloc(const SVoiceControl& c, float* work, float* left, float
         break;
     case ESource::kOrgan:
         mTable[0].SetFreq(f, 0);
-        mTable[0].SetWidth(widthInRange(ch.waveRangeA, c.widthA));
+        mTable[0].SetWidth(ch.waveCountA > 0 ? widthInList(ch.waveListA, ch.waveCountA, c.widthA)
+                                             : widthInRange(ch.waveRangeA, c.widthA));
         modulations(mTable[0]);
         mOscB.SetFreq(fB, 0);
         modulationsDSP(mOscB);

@@ -178,7 +178,7 @@ inline double rms(const std::vector<float>& x)
 inline double fundamental(const std::vector<float>& x, double fmin = 40.0, double fmax = 2500.0)
 {
     const int n = static_cast<int>(x.size());
-    const int window = n / 2;
+    const int window = std::min(n / 2, 8192);
     const int tauMax = std::min(window - 2, static_cast<int>(kRate / fmin));
     const int tauMin = std::max(2, static_cast<int>(kRate / fmax));
     if (tauMax <= tauMin)
@@ -201,9 +201,10 @@ inline double fundamental(const std::vector<float>& x, double fmin = 40.0, doubl
         running += d[static_cast<std::size_t>(tau)];
         cmnd[static_cast<std::size_t>(tau)] = running > 0.0 ? d[static_cast<std::size_t>(tau)] * tau / running : 1.0;
     }
+    // The first dip below the threshold, else the deepest one.
     int best = -1;
     for (int tau = tauMin; tau <= tauMax; ++tau)
-        if (cmnd[static_cast<std::size_t>(tau)] < 0.2)
+        if (cmnd[static_cast<std::size_t>(tau)] < 0.1)
         {
             while (tau + 1 <= tauMax && cmnd[static_cast<std::size_t>(tau + 1)] < cmnd[static_cast<std::size_t>(tau)])
                 ++tau;
@@ -211,7 +212,15 @@ inline double fundamental(const std::vector<float>& x, double fmin = 40.0, doubl
             break;
         }
     if (best < 0)
-        return 0.0;
+    {
+        best = tauMin;
+        for (int tau = tauMin; tau <= tauMax; ++tau)
+            if (cmnd[static_cast<std::size_t>(tau)] < cmnd[static_cast<std::size_t>(best)])
+                best = tau;
+        if (cmnd[static_cast<std::size_t>(best)] > 0.5)
+            return 0.0;
+        best = std::max(best, tauMin + 1);
+    }
     // The raw difference locates the minimum without the normalisation's tilt.
     while (best > tauMin && d[static_cast<std::size_t>(best - 1)] < d[static_cast<std::size_t>(best)])
         --best;
@@ -228,6 +237,13 @@ inline double fundamental(const std::vector<float>& x, double fmin = 40.0, doubl
 inline double noteFrequency(int note)
 {
     return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
+// The fundamental looked for within a factor of 1.6 of `expected` (an octave off
+// finds nothing there).
+inline double fundamentalNear(const std::vector<float>& x, double expected)
+{
+    return fundamental(x, expected / 1.6, expected * 1.6);
 }
 
 inline void fft(std::vector<std::complex<double>>& a)

@@ -84,14 +84,14 @@ TEST_P(EngineRender, ChannelModeMessagesEndNotes)
         s->setParameter(9, 0.0f);
         s->setParameter(10, 0.0f);
         s->setParameter(14, 0.3f);
-        const SStereo out = render(*s, 44100,
-                                   {{0, noteOn(60)}, {0, noteOn(64)}, {22050, juce::MidiMessage::controllerEvent(1, c.controller, 0)}});
+        const SStereo out = render(*s, 26000,
+                                   {{0, noteOn(60)}, {0, noteOn(64)}, {11025, juce::MidiMessage::controllerEvent(1, c.controller, 0)}});
         const std::vector<float> m = out.mono();
-        EXPECT_GT(rms(slice(m, 0.3, 0.5)), 0.005) << c.controller;
-        EXPECT_LT(rms(slice(m, 0.8, 1.0)), 1e-4) << c.controller;
+        EXPECT_GT(rms(slice(m, 0.15, 0.25)), 0.005) << c.controller;
+        EXPECT_LT(rms(slice(m, 0.5, 0.59)), 1e-4) << c.controller;
         if (c.immediate)
         {
-            EXPECT_LT(rms(slice(m, 0.502, 0.52)), 1e-4) << c.controller;
+            EXPECT_LT(rms(slice(m, 0.252, 0.27)), 1e-4) << c.controller;
         }
     }
 }
@@ -105,7 +105,7 @@ TEST_P(EngineRender, SampleRateChangesKeepPitch)
         juce::AudioSampleBuffer buffer(2, 512);
         std::vector<float> out;
         frontEnd.buffer.addEvent(noteOn(69), 0);
-        for (int i = 0; i < static_cast<int>(0.6 * rate) / 512; ++i)
+        for (int i = 0; i < static_cast<int>(0.45 * rate) / 512; ++i)
         {
             slot->processBlock(juce::AudioSampleBuffer(), buffer, false, frontEnd);
             frontEnd.buffer.clear();
@@ -114,9 +114,9 @@ TEST_P(EngineRender, SampleRateChangesKeepPitch)
         frontEnd.buffer.addEvent(juce::MidiMessage::controllerEvent(1, 120, 0), 0);
         slot->processBlock(juce::AudioSampleBuffer(), buffer, false, frontEnd);
         // Measured as if at 44.1 kHz: the period in samples scales with the rate.
-        const auto from = static_cast<long>(0.3 * rate);
-        const std::vector<float> steady(out.begin() + from, out.begin() + from + static_cast<long>(0.25 * rate));
-        const double f0 = fundamental(steady, 20.0, 2500.0) * rate / kRate;
+        const auto from = static_cast<long>(0.25 * rate);
+        const std::vector<float> steady(out.begin() + from, out.begin() + from + static_cast<long>(0.18 * rate));
+        const double f0 = fundamentalNear(steady, 440.0 * kRate / rate) * rate / kRate;
         EXPECT_NEAR(f0 / 440.0, 1.0, 0.006) << rate;
     }
 }
@@ -169,7 +169,7 @@ TEST_P(EngineRender, OutputStaysFiniteUnderExtremeSettings)
     std::vector<SMidiAt> midi;
     for (int n = 0; n < 40; ++n)
         midi.push_back({n * 100, noteOn(20 + 2 * n, 127)});
-    const SStereo out = render(*slot, 44100, midi);
+    const SStereo out = render(*slot, 22050, midi);
     for (const float v : out.left)
         ASSERT_TRUE(std::isfinite(v));
     EXPECT_LT(rms(out.left), 10.0);

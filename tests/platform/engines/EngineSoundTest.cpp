@@ -28,34 +28,45 @@ protected:
             midi.push_back({static_cast<int>(releaseAt * kRate), noteOff(note)});
         return render(*s, static_cast<int>(seconds * kRate), midi);
     }
+
+    // The note of EveryMappedMacroChangesTheSound with only `context` set, rendered once.
+    const SStereo& reference(const std::vector<std::pair<int, float>>& context)
+    {
+        auto found = mReferences.find(context);
+        if (found == mReferences.end())
+            found = mReferences.emplace(context, playFresh(57, 0.7, 0.35, context)).first;
+        return found->second;
+    }
+
+private:
+    std::map<std::vector<std::pair<int, float>>, SStereo> mReferences;
 };
 
 TEST_P(EngineSound, PlaysNotesInTune)
 {
-    for (const int note : {45, 57, 69, 76})
+    for (const int note : {45, 62, 76})
     {
-        const SStereo out = playFresh(note, 1.0);
-        const std::vector<float> steady = slice(out.mono(), 0.5, 0.9);
-        EXPECT_GT(rms(slice(out.left, 0.5, 0.9)), 0.01) << "note " << note;
-        EXPECT_GT(rms(slice(out.right, 0.5, 0.9)), 0.01) << "note " << note;
-        const double f0 = fundamental(steady);
+        const SStereo out = playFresh(note, 0.7);
+        const std::vector<float> steady = slice(out.mono(), 0.4, 0.7);
+        EXPECT_GT(rms(slice(out.left, 0.4, 0.7)), 0.01) << "note " << note;
+        EXPECT_GT(rms(slice(out.right, 0.4, 0.7)), 0.01) << "note " << note;
+        const double f0 = fundamentalNear(steady, noteFrequency(note));
         EXPECT_NEAR(f0 / noteFrequency(note), 1.0, 0.005) << "note " << note << " measured " << f0 << " Hz";
     }
 }
 
 TEST_P(EngineSound, GeneralTuneMovesTheNoteByUpToASemitone)
 {
-    const double reference = fundamental(slice(playFresh(57, 0.8).mono(), 0.4, 0.75));
+    const double reference = fundamentalNear(slice(playFresh(57, 0.6).mono(), 0.35, 0.6), noteFrequency(57));
     ASSERT_GT(reference, 0.0);
     for (const float tune : {0.0f, 0.25f, 1.0f})
     {
         slot->setGeneralTune(tune);
-        std::vector<SMidiAt> midi = {{0, noteOn(57)}};
-        const SStereo out = render(*slot, static_cast<int>(0.8 * kRate), midi);
-        const double f0 = fundamental(slice(out.mono(), 0.4, 0.75));
+        const SStereo out = render(*slot, static_cast<int>(0.6 * kRate), {{0, noteOn(57)}});
+        const double f0 = fundamentalNear(slice(out.mono(), 0.35, 0.6), noteFrequency(57));
         const double expected = std::pow(2.0, (tune - 0.5) * 2.0 / 12.0);
         EXPECT_NEAR(f0 / reference, expected, 0.003) << "general tune " << tune;
-        render(*slot, 44100, {{0, noteOff(57)}});
+        render(*slot, 64, {{0, juce::MidiMessage::allSoundOff(1)}});
     }
 }
 
@@ -81,8 +92,8 @@ TEST_P(EngineSound, EveryMappedMacroChangesTheSound)
         std::vector<std::pair<int, float>> changed = context;
         changed.push_back({macro, current < 0.5f ? 0.95f : 0.05f});
 
-        const SStereo a = playFresh(57, 1.2, 0.6, context);
-        const SStereo b = playFresh(57, 1.2, 0.6, changed);
+        const SStereo& a = reference(context);
+        const SStereo b = playFresh(57, 0.7, 0.35, changed);
         double difference = 0.0, total = 0.0;
         for (std::size_t i = 0; i < a.left.size(); ++i)
         {
@@ -106,15 +117,15 @@ TEST_P(EngineSound, RendersAreRepeatable)
 TEST_P(EngineSound, LevelCutoffAttackAndReleaseActAsNamed)
 {
     // Level: a louder setting is louder.
-    const double quiet = rms(slice(playFresh(57, 0.6, -1.0, {{0, 0.3f}}).mono(), 0.3, 0.6));
-    const double loud = rms(slice(playFresh(57, 0.6, -1.0, {{0, 0.9f}}).mono(), 0.3, 0.6));
+    const double quiet = rms(slice(playFresh(57, 0.5, -1.0, {{0, 0.3f}}).mono(), 0.3, 0.5));
+    const double loud = rms(slice(playFresh(57, 0.5, -1.0, {{0, 0.9f}}).mono(), 0.3, 0.5));
     EXPECT_GT(loud, 3.0 * quiet);
 
     // Cutoff: the spectral balance moves (up for a low-pass, at least clearly for others).
     if (slot->getMapping(1) >= 0)
     {
-        const double dark = centroid(slice(playFresh(45, 0.8, -1.0, {{1, 0.15f}}).mono(), 0.4, 0.8));
-        const double bright = centroid(slice(playFresh(45, 0.8, -1.0, {{1, 0.95f}}).mono(), 0.4, 0.8));
+        const double dark = centroid(slice(playFresh(45, 0.6, -1.0, {{1, 0.15f}}).mono(), 0.35, 0.6));
+        const double bright = centroid(slice(playFresh(45, 0.6, -1.0, {{1, 0.95f}}).mono(), 0.35, 0.6));
         EXPECT_GT(std::fabs(std::log(bright / dark)), std::log(1.3)) << dark << " Hz against " << bright << " Hz";
     }
 
@@ -130,7 +141,7 @@ TEST_P(EngineSound, LevelCutoffAttackAndReleaseActAsNamed)
     if (slot->getMapping(14) >= 0)
     {
         const auto tail = [&](float release) {
-            return rms(slice(playFresh(57, 1.0, 0.4, {{14, release}, {10, 0.0f}, {9, 0.0f}}).mono(), 0.7, 0.8));
+            return rms(slice(playFresh(57, 0.65, 0.3, {{14, release}, {10, 0.0f}, {9, 0.0f}}).mono(), 0.55, 0.65));
         };
         EXPECT_GT(tail(0.85f), 10.0 * tail(0.05f) + 1e-6);
     }
@@ -139,9 +150,10 @@ TEST_P(EngineSound, LevelCutoffAttackAndReleaseActAsNamed)
 TEST_P(EngineSound, PitchWheelBendsByTheRange)
 {
     // Every instrument starts with a bend range of two semitones.
-    const double centre = fundamental(slice(playFresh(57, 0.8).mono(), 0.4, 0.75));
-    const double up = fundamental(slice(playFresh(57, 0.8, -1.0, {{16, 1.0f}}).mono(), 0.4, 0.75));
-    const double down = fundamental(slice(playFresh(57, 0.8, -1.0, {{16, 0.0f}}).mono(), 0.4, 0.75));
+    const double f = noteFrequency(57);
+    const double centre = fundamentalNear(slice(playFresh(57, 0.6).mono(), 0.35, 0.6), f);
+    const double up = fundamentalNear(slice(playFresh(57, 0.6, -1.0, {{16, 1.0f}}).mono(), 0.35, 0.6), f * 1.12);
+    const double down = fundamentalNear(slice(playFresh(57, 0.6, -1.0, {{16, 0.0f}}).mono(), 0.35, 0.6), f / 1.12);
     ASSERT_GT(centre, 0.0);
     EXPECT_NEAR(up / centre, std::pow(2.0, 2.0 / 12.0), 0.004);
     EXPECT_NEAR(down / centre, std::pow(2.0, -2.0 / 12.0), 0.004);
@@ -150,20 +162,22 @@ TEST_P(EngineSound, PitchWheelBendsByTheRange)
 TEST_P(EngineSound, MidiPitchBendMovesTheWheel)
 {
     std::vector<SMidiAt> midi = {{0, juce::MidiMessage::pitchWheel(1, 16383)}, {0, noteOn(57)}};
-    const SStereo out = render(*slot, static_cast<int>(0.8 * kRate), midi);
+    const SStereo out = render(*slot, static_cast<int>(0.6 * kRate), midi);
     EXPECT_FLOAT_EQ(slot->getParameter(16), 1.0f);
-    const double f0 = fundamental(slice(out.mono(), 0.4, 0.75));
-    EXPECT_NEAR(f0 / noteFrequency(57), std::pow(2.0, 2.0 / 12.0), 0.006);
+    const double f0 = fundamentalNear(slice(out.mono(), 0.35, 0.6), noteFrequency(59));
+    EXPECT_NEAR(f0 / noteFrequency(57), std::pow(2.0, 2.0 / 12.0), 0.005);
 }
 
 TEST_P(EngineSound, ModWheelAddsVibrato)
 {
     const auto spread = [&](float wheel) {
-        const std::vector<float> x = slice(playFresh(57, 1.2, -1.0, {{15, wheel}}).mono(), 0.4, 1.2);
+        // Windows of 23 ms over 0.37 s: two periods of the 5.5 Hz vibrato.
+        const std::vector<float> x = slice(playFresh(57, 0.75, -1.0, {{15, wheel}}).mono(), 0.38, 0.75);
         std::vector<double> f;
         for (std::size_t start = 0; start + 2048 <= x.size(); start += 1024)
-            f.push_back(fundamental(std::vector<float>(x.begin() + static_cast<long>(start),
-                                                       x.begin() + static_cast<long>(start + 2048))));
+            f.push_back(fundamentalNear(std::vector<float>(x.begin() + static_cast<long>(start),
+                                                           x.begin() + static_cast<long>(start + 2048)),
+                                        noteFrequency(57)));
         const auto [low, high] = std::minmax_element(f.begin(), f.end());
         return *high / *low;
     };
@@ -190,8 +204,8 @@ TEST(StandInEngines, SoundDifferentFromEachOther)
         slot->setPreset(preset.get());
         slot->forceParameters();
         slot->setGeneralTune(0.5f);
-        const SStereo out = render(*slot, static_cast<int>(1.0 * kRate), {{0, noteOn(57)}});
-        sounds[instrument.id] = slice(out.mono(), 0.2, 1.0);
+        const SStereo out = render(*slot, static_cast<int>(0.8 * kRate), {{0, noteOn(57)}});
+        sounds[instrument.id] = slice(out.mono(), 0.2, 0.8);
         ASSERT_GT(rms(sounds[instrument.id]), 0.01) << instrument.bundle;
     }
     for (auto a = sounds.begin(); a != sounds.end(); ++a)

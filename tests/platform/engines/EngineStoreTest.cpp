@@ -212,8 +212,8 @@ TEST_P(EngineStore, PolyModeAndPolyphonyDecideHowManyNotesSound)
         s->setPerfParValue(3, voicesValue);
         s->setParameter(9, 0.0f);
         s->setParameter(10, 0.0f);
-        const SStereo out = render(*s, static_cast<int>(0.8 * kRate), {{0, noteOn(57)}, {4000, noteOn(63)}});
-        const std::vector<double> p = powerSpectrum(slice(out.mono(), 0.4, 0.8));
+        const SStereo out = render(*s, static_cast<int>(0.6 * kRate), {{0, noteOn(57)}, {4000, noteOn(63)}});
+        const std::vector<double> p = powerSpectrum(slice(out.mono(), 0.35, 0.6));
         const auto strongest = [&](int note) {
             double best = -300.0;
             for (int h = 1; h <= 6; ++h)
@@ -279,8 +279,8 @@ TEST_P(EngineStore, BendRangeFollowsTheRangeChoice)
         auto s = load();
         s->setPerfParValue(1, value);
         s->setParameter(16, wheel);
-        const SStereo out = render(*s, static_cast<int>(0.8 * kRate), {{0, noteOn(57)}});
-        return fundamental(slice(out.mono(), 0.4, 0.75)) / noteFrequency(57);
+        const SStereo out = render(*s, static_cast<int>(0.6 * kRate), {{0, noteOn(57)}});
+        return fundamental(slice(out.mono(), 0.35, 0.6), 50.0, 1000.0) / noteFrequency(57);
     };
     EXPECT_NEAR(bent(twelve, 1.0f), 2.0, 0.01);
     EXPECT_NEAR(bent(twelve, 0.0f), 0.5, 0.0025);
@@ -327,7 +327,7 @@ TEST_P(EngineStore, StepSizeAndTempoSyncShapeTheModulation)
             s->setParameter(3, 0.9f); // LFO Rate: the fastest synchronised division
         }
         CQuenvarInstrument::setEstimatedTempo(tempo);
-        const SStereo out = render(*s, static_cast<int>(1.0 * kRate), {{0, noteOn(57)}});
+        const SStereo out = render(*s, static_cast<int>(0.7 * kRate), {{0, noteOn(57)}});
         CQuenvarInstrument::setEstimatedTempo(120.0);
         return out.left;
     };
@@ -418,7 +418,7 @@ TEST_F(ZorvaneStore, ForcedSwitchesEnableTheWheelsAndVelocity)
                 switches->push_back(slot.getParameter(5));
             }
         slot.setParameter(16, wheel);
-        return render(slot, static_cast<int>(0.8 * kRate), {{0, noteOn(57, velocity)}}).mono();
+        return render(slot, static_cast<int>(0.6 * kRate), {{0, noteOn(57, velocity)}}).mono();
     };
     std::vector<float> before, after;
     play(false, 100, 0.5f, &before);
@@ -426,15 +426,15 @@ TEST_F(ZorvaneStore, ForcedSwitchesEnableTheWheelsAndVelocity)
     EXPECT_EQ(before, std::vector<float>(4, 0.0f));
     EXPECT_EQ(after, std::vector<float>(4, 1.0f));
 
-    const double unbent = fundamental(slice(play(false, 100, 1.0f, nullptr), 0.4, 0.75));
-    const double bent = fundamental(slice(play(true, 100, 1.0f, nullptr), 0.4, 0.75));
+    const double unbent = fundamental(slice(play(false, 100, 1.0f, nullptr), 0.35, 0.6), 150.0, 400.0);
+    const double bent = fundamental(slice(play(true, 100, 1.0f, nullptr), 0.35, 0.6), 150.0, 400.0);
     EXPECT_NEAR(unbent / noteFrequency(57), 1.0, 0.005);
     EXPECT_NEAR(bent / noteFrequency(57), std::pow(2.0, 2.0 / 12.0), 0.005);
 
-    const double softOff = rms(slice(play(false, 20, 0.5f, nullptr), 0.3, 0.6));
-    const double loudOff = rms(slice(play(false, 127, 0.5f, nullptr), 0.3, 0.6));
-    const double softOn = rms(slice(play(true, 20, 0.5f, nullptr), 0.3, 0.6));
-    const double loudOn = rms(slice(play(true, 127, 0.5f, nullptr), 0.3, 0.6));
+    const double softOff = rms(slice(play(false, 20, 0.5f, nullptr), 0.3, 0.5));
+    const double loudOff = rms(slice(play(false, 127, 0.5f, nullptr), 0.3, 0.5));
+    const double softOn = rms(slice(play(true, 20, 0.5f, nullptr), 0.3, 0.5));
+    const double loudOn = rms(slice(play(true, 127, 0.5f, nullptr), 0.3, 0.5));
     EXPECT_NEAR(softOff / loudOff, 1.0, 0.01);
     EXPECT_LT(softOn / loudOn, 0.8);
 }

@@ -113,7 +113,9 @@ public:
             if (mNbEvents >= kMaxEvents)
                 return; // a flood: later events are dropped
             SEvent& slot = mEvents[(mTete + mNbEvents) % kMaxEvents];
-            slot.time = mSortis + std::max(midi->deltaFrames, 0);
+            // The player sends 0..43; anything else is held within reach, so that a
+            // wild value cannot park an event ahead of all later ones for good.
+            slot.time = mSortis + std::clamp(midi->deltaFrames, 0, kMaxDelta);
             std::memcpy(slot.data, midi->midiData, 3);
             ++mNbEvents;
         }
@@ -145,6 +147,7 @@ public:
 private:
     static constexpr int kMaxEvents = 512;
     static constexpr int kMaxEventsPerCall = 256;
+    static constexpr int kMaxDelta = 4096;
 
     // (Re)builds every module at `rate`: the voices stop.
     void Construit(float rate)
@@ -232,7 +235,8 @@ private:
         const float wheel = std::clamp(Role(ERole::kPitchWheel, 0.5f), 0.0f, 1.0f);
         const bool bendOn = Role(ERole::kSwitchPitchBend, 1.0f) >= 0.5f;
         const float bend = bendOn ? (wheel - 0.5f) * 2.0f : 0.0f;
-        const float tune = (Role(ERole::kTune, ch.tuneCentre) - ch.tuneCentre) * ch.tuneSpan;
+        // The tune arrives unclamped from the player; beyond four octaves it holds.
+        const float tune = std::clamp((Role(ERole::kTune, ch.tuneCentre) - ch.tuneCentre) * ch.tuneSpan, -48.0f, 48.0f);
         if (range < 0)
         {
             // Linear: the frequency moves in proportion to the wheel, +2 semitones at the top.

@@ -382,7 +382,7 @@ void CStandInVoice::Bloc(const SVoiceControl& c, float* work, float* left, float
     mHauteur += (mCible - mHauteur) * c.glideCoef;
     const float semis = mHauteur - 69.0f + c.tuneSemis + mDetune;
     // The detune spreads the sources around the note, so that their mean stays on it.
-    const float f = 440.0f * semitones(semis) * c.linearBend;
+    const float f = std::clamp(440.0f * semitones(semis) * c.linearBend, 4.0f, 20000.0f);
     const float fA = f * semitones(-0.5f * c.detuneSemis);
     const float fB = f * semitones(0.5f * c.detuneSemis + 12.0f * ch.octaveB);
 

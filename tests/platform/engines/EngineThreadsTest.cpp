@@ -31,6 +31,7 @@ TEST_P(EngineThreads, ParametersMoveWhileTheEngineRenders)
 
     std::atomic<bool> stop{false};
     std::atomic<bool> finite{true};
+    std::atomic<int> slices{0};
     std::thread renderer([&] {
         float left[44], right[44];
         float* outputs[2] = {left, right};
@@ -54,10 +55,15 @@ TEST_P(EngineThreads, ParametersMoveWhileTheEngineRenders)
                 if (!std::isfinite(left[i]) || !std::isfinite(right[i]))
                     finite.store(false);
             ++slice;
+            slices.store(slice);
         }
     });
 
-    for (int round = 0; round < 300; ++round)
+    // Both sides run together: the message side keeps going until the render side
+    // has played a good number of slices.
+    while (slices.load() == 0)
+        std::this_thread::yield();
+    for (int round = 0; round < 300 || slices.load() < 3000; ++round)
     {
         const int count = engine->getNumParameters();
         for (int index = 0; index < count; index += 7)

@@ -9,11 +9,11 @@
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace standin {
@@ -100,11 +100,11 @@ public:
 
     void Evenements(const VstEvents& events)
     {
-        const int n = std::min(events.numEvents, kMaxEventsPerCall);
-        VstEvent* const* list = events.events;
+        // The list holds what its record declares (the player sends one event).
+        const int n = std::min(events.numEvents, static_cast<int>(std::size(events.events)));
         for (int i = 0; i < n; ++i)
         {
-            const VstEvent* e = list[i];
+            const VstEvent* e = events.events[i];
             if (e == nullptr)
                 break;
             if (e->type != kVstMidiType)
@@ -146,7 +146,6 @@ public:
 
 private:
     static constexpr int kMaxEvents = 512;
-    static constexpr int kMaxEventsPerCall = 256;
     static constexpr int kMaxDelta = 4096;
 
     // (Re)builds every module at `rate`: the voices stop.
@@ -204,7 +203,8 @@ private:
         mNbTenues = 0;
         mModeApplique = -1;
         mVoixAppliquees = -1;
-        mLecture = kTailleBloc;
+        mLecture = kTailleBloc; // the block being handed out is dropped
+        mRendus = mSortis;
         std::fill(std::begin(mSortieG), std::end(mSortieG), 0.0f);
         std::fill(std::begin(mSortieD), std::end(mSortieD), 0.0f);
     }
@@ -299,8 +299,8 @@ private:
                          * (ch.filterMode == 0 ? 60.0f : 36.0f);
         const float keyTrack = mEngine.roleIndex(ERole::kKeyTrack) >= 0 ? Role(ERole::kKeyTrack, 0.0f) : 1.0f;
         c.keyTrack = keyTrack * Role(ERole::kSwitchKeyFollow, 1.0f);
-        mVelociteActive = Role(ERole::kSwitchVelocity, 1.0f) >= 0.5f;
-        mSensibilite = mVelociteActive ? std::clamp(Role(ERole::kVelocity, 0.0f), 0.0f, 1.0f) : 0.0f;
+        const bool velocityOn = Role(ERole::kSwitchVelocity, 1.0f) >= 0.5f;
+        mSensibilite = velocityOn ? std::clamp(Role(ERole::kVelocity, 0.0f), 0.0f, 1.0f) : 0.0f;
         c.velocityCutoffSemis = 12.0f * mSensibilite;
         c.pressureSemis = 24.0f * std::clamp(Role(ERole::kAtDepth, 0.0f), 0.0f, 1.0f);
 
@@ -603,7 +603,6 @@ private:
     int mModeApplique = -1;
     int mVoixAppliquees = -1;
     bool mPedale = false;
-    bool mVelociteActive = true;
     float mSensibilite = 0.0f;
     float mSpread = 0.0f;
     float mChorusMix = 0.0f, mChorusCentre = 5.0f, mEchoMix = 0.0f;

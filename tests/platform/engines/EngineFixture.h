@@ -10,12 +10,12 @@
 #include "Lumvane/instruments/ZorvaneEx.h"
 #include "Lumvane/presets/CQPreset.h"
 #include "Lumvane/presets/Encoder.h"
+#include "QuenvarLibAudio/Commun/AnalyseSignal.h"
 #include "platform/engines/StandInTables.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -246,54 +246,10 @@ inline double fundamentalNear(const std::vector<float>& x, double expected)
     return fundamental(x, expected / 1.6, expected * 1.6);
 }
 
-inline void fft(std::vector<std::complex<double>>& a)
+// Mean power per bin over consecutive Hann-windowed frames of 4096 samples.
+inline std::vector<double> powerSpectrum(const std::vector<float>& x)
 {
-    const std::size_t n = a.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i)
-    {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (std::size_t len = 2; len <= n; len <<= 1)
-    {
-        const double angle = -2.0 * M_PI / static_cast<double>(len);
-        const std::complex<double> wl(std::cos(angle), std::sin(angle));
-        for (std::size_t i = 0; i < n; i += len)
-        {
-            std::complex<double> w(1.0);
-            for (std::size_t j = 0; j < len / 2; ++j)
-            {
-                const std::complex<double> u = a[i + j];
-                const std::complex<double> v = a[i + j + len / 2] * w;
-                a[i + j] = u + v;
-                a[i + j + len / 2] = u - v;
-                w *= wl;
-            }
-        }
-    }
-}
-
-// Mean power per bin over Hann-windowed frames of `size` samples (hop size / 2).
-inline std::vector<double> powerSpectrum(const std::vector<float>& x, std::size_t size = 4096)
-{
-    std::vector<double> sum(size / 2 + 1, 0.0);
-    int frames = 0;
-    for (std::size_t start = 0; start + size <= x.size(); start += size / 2, ++frames)
-    {
-        std::vector<std::complex<double>> a(size);
-        for (std::size_t i = 0; i < size; ++i)
-            a[i] = x[start + i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(size)));
-        fft(a);
-        for (std::size_t k = 0; k < sum.size(); ++k)
-            sum[k] += std::norm(a[k]);
-    }
-    for (double& v : sum)
-        v /= std::max(frames, 1);
-    return sum;
+    return analyse::PuissanceMoyenneParBin(x, 4096);
 }
 
 inline double binHz(std::size_t size = 4096)

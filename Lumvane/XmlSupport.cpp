@@ -36,7 +36,8 @@ bool isSpace(char c)
 // lenient: it accepts truncated text, and recurses per nesting level). True
 // only for one root element whose tags all close in order, with nothing but
 // white space, comments and processing instructions around it, no DTD or other
-// markup declaration, and at most kMaxXmlDepth levels.
+// markup declaration, no processing instruction inside it (the framework's
+// parser loops forever on one followed by text), and at most kMaxXmlDepth levels.
 bool hasSoundOutline(std::string_view text)
 {
     std::vector<std::string_view> open;
@@ -64,7 +65,11 @@ bool hasSoundOutline(std::string_view text)
         else if (startsWith(text, i, "<!"))
             return false; // DOCTYPE, ENTITY and other declarations
         else if (startsWith(text, i, "<?"))
+        {
+            if (!open.empty())
+                return false;
             next = skipPast(text, i + 2, "?>");
+        }
         else if (startsWith(text, i, "</"))
         {
             std::size_t j = i + 2;

@@ -1,6 +1,7 @@
 #include "engine/Pellix.h"
 
 #include "engine/PellixCourbes.h"
+#include "engine/PellixSonHalcyn.h"
 #include "QuenvarPresets/PluginSpecific.h"
 #include "QuenvarPresets/PresetTree.h"
 
@@ -51,7 +52,7 @@ void CopieBornee(char* target, const char* source, std::size_t size)
 }  // namespace
 
 Pellix::Pellix(audioMasterCallback host, PluginSpecific* identity)
-    : Pellix(host, identity, nullptr)
+    : Pellix(host, identity, std::make_unique<CPellixSonHalcyn>())
 {
 }
 
@@ -505,8 +506,50 @@ char* Pellix::ParamName(int index)
     return mTexte.ParamName(index);
 }
 
+// --- The guard for single changes ---
+
+bool Pellix::PrendGarde(std::unique_lock<std::recursive_mutex>& garde)
+{
+    if (sFilRendu)
+        return garde.try_lock();
+    garde.lock();
+    return true;
+}
+
+void Pellix::DiffereParametre(int index, float value, int intValue, bool isInt)
+{
+    if (mTypesDifferes[index] == kAucunDiffere)
+        mOrdreDifferes[mNbrParametresDifferes++] = index;
+    mTypesDifferes[index] = isInt ? kDiffereEntier : kDiffereFloat;
+    mValeursDifferees[index] = value;
+    mEntiersDifferes[index] = intValue;
+}
+
+void Pellix::RejoueParametresDifferes()
+{
+    if (mAllNoteOffDiffere)
+    {
+        mAllNoteOffDiffere = false;
+        mSon->AllNoteOff();
+    }
+    const int count = mNbrParametresDifferes;
+    mNbrParametresDifferes = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const int index = mOrdreDifferes[i];
+        const unsigned char kind = mTypesDifferes[index];
+        mTypesDifferes[index] = kAucunDiffere;
+        if (kind == kDiffereEntier)
+            ChangeIntParametre(index, mEntiersDifferes[index]);
+        else if (kind == kDiffereFloat)
+            ChangeParametre(index, mValeursDifferees[index]);
+    }
+}
+
 float Pellix::getParameter(int index)
 {
+    std::unique_lock<std::recursive_mutex> garde(mGarde, std::defer_lock);
+    PrendGarde(garde);  // a busy guard on a render thread: the value as it stands
     if (const char* key = CPellixCatalogue::PreferenceKey(index))
         return static_cast<float>(GetPreference(key, 1));
     return mProgramme.GetParameter(index);
@@ -514,6 +557,8 @@ float Pellix::getParameter(int index)
 
 int Pellix::getIntParameter(int index)
 {
+    std::unique_lock<std::recursive_mutex> garde(mGarde, std::defer_lock);
+    PrendGarde(garde);
     return mProgramme.GetIntParameter(index);
 }
 
@@ -521,6 +566,17 @@ void Pellix::setIntParameter(int index, int value)
 {
     if (index < PellixParam::MATRIX_LINE_1 || index > PellixParam::MATRIX_LINE_11)
         return;
+    std::unique_lock<std::recursive_mutex> garde(mGarde, std::defer_lock);
+    if (!PrendGarde(garde))
+    {
+        DiffereParametre(index, 0.0f, value, true);
+        return;
+    }
+    ChangeIntParametre(index, value);
+}
+
+void Pellix::ChangeIntParametre(int index, int value)
+{
     mProgramme.SetInt(CPellixCatalogue::Row(index)->mOffset, value);
     Applique(index, static_cast<float>(value));
 }
@@ -565,6 +621,17 @@ void Pellix::setParameter(int index, float value)
 {
     if (index < 0 || index >= kPellixNbrParametres)
         return;
+    std::unique_lock<std::recursive_mutex> garde(mGarde, std::defer_lock);
+    if (!PrendGarde(garde))
+    {
+        DiffereParametre(index, value, 0, false);
+        return;
+    }
+    ChangeParametre(index, value);
+}
+
+void Pellix::ChangeParametre(int index, float value)
+{
     // A value that is not a number has no meaning anywhere below: it counts as 0.
     if (std::isnan(value))
         value = 0.0f;
@@ -592,7 +659,7 @@ void Pellix::setParameter(int index, float value)
     }
     if (index >= PellixParam::MATRIX_LINE_1 && index <= PellixParam::MATRIX_LINE_11)
     {
-        setIntParameter(index, CPellixCourbes::Tronque(value));
+        ChangeIntParametre(index, CPellixCourbes::Tronque(value));
         return;
     }
     if (SurChangementSeulement(index))

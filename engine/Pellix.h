@@ -6,10 +6,13 @@
 //
 // Threads. processEvents, process and processReplacing run on the render thread;
 // construction, destruction, preset loading and saving, chunks and sample-rate
-// changes on the message thread. Whole-program changes (preset loads, chunks,
-// program re-application, sample-rate changes) hold the program guard; the render
-// path only tries it: a block that cannot take it renders silence and keeps its
-// due events for the next block. Single parameter changes take no guard.
+// changes on the message thread. Everything that changes the program or the sound
+// (preset loads, chunks, program re-application, sample-rate changes, single
+// parameter changes, all-notes-off) holds the program guard. A thread that has
+// rendered for any engine is a render thread and only ever tries the guard: a
+// block that cannot take it renders silence and keeps its due events, and a
+// parameter change that cannot take it is kept and applied at the start of the
+// next block that takes it. Other threads wait for the guard (one block at most).
 
 #include "engine/PellixProgram.h"
 #include "engine/PellixSon.h"
@@ -264,6 +267,16 @@ private:
     void TraiteMessage(const SMessage& message);
     void RejoueMessagesDifferes();
 
+    // The guard for a change: taken, waited for off the render threads, or (on a
+    // render thread) not taken when busy.
+    bool PrendGarde(std::unique_lock<std::recursive_mutex>& garde);
+    // A change a render thread could not make now: kept for the next block (the
+    // latest value per parameter, in the order the parameters first came).
+    void DiffereParametre(int index, float value, int intValue, bool isInt);
+    void RejoueParametresDifferes();
+    void ChangeParametre(int index, float value);
+    void ChangeIntParametre(int index, int value);
+
     // Parameter storing rules.
     void AppliqueSelecteur(int index);
     int IndiceSelecteur(int index, int count) const;
@@ -327,6 +340,22 @@ private:
     // Controller messages that arrived while the guard was busy.
     SMessage mMessagesDifferes[kPellixTailleMessagesDifferes] = {};
     int mNbrMessagesDifferes = 0;
+
+    // Parameter changes a render thread made while the guard was busy.
+    enum : unsigned char
+    {
+        kAucunDiffere = 0,
+        kDiffereFloat = 1,
+        kDiffereEntier = 2
+    };
+    float mValeursDifferees[kPellixNbrParametres] = {};
+    int mEntiersDifferes[kPellixNbrParametres] = {};
+    unsigned char mTypesDifferes[kPellixNbrParametres] = {};
+    int mOrdreDifferes[kPellixNbrParametres] = {};
+    int mNbrParametresDifferes = 0;
+    bool mAllNoteOffDiffere = false;
+    // Set on a thread once it renders for an engine.
+    inline static thread_local bool sFilRendu = false;
 
     // Controller smoothing.
     float mLissageCible[kPellixTailleLissage] = {};

@@ -33,13 +33,25 @@ bool ClePreferenceConnue(const char* key)
 
 // --- Events ---
 
-void Pellix::TraitEvenement(int note, int velocity, int)
+void Pellix::TraitEvenement(int note, int velocity, int channel)
 {
+    std::unique_lock<std::recursive_mutex> garde(mGarde, std::defer_lock);
+    if (!PrendGarde(garde))
+    {
+        FileNote(note, velocity, channel, 0);  // played with the next block
+        return;
+    }
     mSon->NoteOnOff(velocity == 0 ? 4 : 3, note, velocity);
 }
 
 void Pellix::AllNoteOff()
 {
+    std::unique_lock<std::recursive_mutex> garde(mGarde, std::defer_lock);
+    if (!PrendGarde(garde))
+    {
+        mAllNoteOffDiffere = true;
+        return;
+    }
     mSon->AllNoteOff();
 }
 
@@ -75,9 +87,13 @@ std::int32_t Pellix::processEvents(VstEvents* events)
 {
     if (events == nullptr)
         return 1;
+    sFilRendu = true;
     std::unique_lock<std::recursive_mutex> garde(mGarde, std::try_to_lock);
     if (garde.owns_lock())
+    {
+        RejoueParametresDifferes();
         RejoueMessagesDifferes();
+    }
     VstEvent* const* list = events->events;
     for (std::int32_t i = 0; i < events->numEvents; ++i)
     {
@@ -241,6 +257,7 @@ void Pellix::Rendu(float** outputs, std::int32_t frames, bool add)
     float* const right = outputs != nullptr ? outputs[1] : nullptr;
     const std::size_t bytes = frames > 0 ? sizeof(float) * static_cast<std::size_t>(frames) : 0;
 
+    sFilRendu = true;
     std::unique_lock<std::recursive_mutex> garde(mGarde, std::try_to_lock);
     if (!garde.owns_lock() || mChangementTaux != 0 || mInitialise == 0 || left == nullptr || right == nullptr)
     {
@@ -254,6 +271,7 @@ void Pellix::Rendu(float** outputs, std::int32_t frames, bool add)
         GardeEvenementsRestants(frames > 0 ? frames : 0);
         return;
     }
+    RejoueParametresDifferes();
     RejoueMessagesDifferes();
     mLecture = 0;
     if (frames <= 0)

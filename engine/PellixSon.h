@@ -4,11 +4,11 @@
 // queue, the presets and the MIDI learn; everything that makes or shapes sound goes
 // through this interface.
 //
-// Threads: Init, Fin, ChgtFreq and ReStart come from the message thread while the
-// engine holds its program guard; NoteOnOff, AllNoteOff and SortieEchantillons come
-// from the render thread, also under the guard; AppliqueParametre comes from any
-// thread (whole-program changes under the guard, single changes as they come).
-// Nothing here may allocate after Init, wait, or do file I/O.
+// Threads: Init and Fin come from construction and destruction; every other call
+// is made while the engine holds its program guard, from the message thread
+// (whole programs, rate changes, single changes) or from the render thread
+// (notes, rendering, MIDI controllers, changes kept from a busy moment). Nothing
+// here may allocate after Init, wait, or do file I/O.
 
 #include "engine/PellixProgram.h"
 

@@ -22,14 +22,19 @@ public:
     CBufferPool(const CBufferPool&) = delete;
     CBufferPool& operator=(const CBufferPool&) = delete;
 
-    // Rebuilds the free list: every block is free again and the next takes
-    // hand out blocks 0, 1, 2 ... in index order.
+    // Rebuilds the free list: every block is free again, silent, and the next
+    // takes hand out blocks 0, 1, 2 ... in index order. (A module that reads an
+    // input before its producer first writes it then reads silence, never
+    // memory nobody wrote.)
     void Reinitialise()
     {
         mTete = &mBlocs[0];
         for (int i = 0; i < NbBlocs - 1; ++i)
             mBlocs[i].mSuivant = &mBlocs[i + 1];
         mBlocs[NbBlocs - 1].mSuivant = nullptr;
+        for (Bloc& bloc : mBlocs)
+            for (float& x : bloc.mData)
+                x = 0.0f;
     }
 
     // Unlinks the head block and returns its samples (contents left as the

@@ -119,8 +119,7 @@ protected:
     testing_support::TempFolders folders;
 };
 
-// Disabled until the engine's generator makes sound.
-TEST_P(BuiltInPlay, DISABLED_PlaysAPresetOfItsStoreAtTheNotesPitch)
+TEST_P(BuiltInPlay, PlaysAPresetOfItsStoreAtTheNotesPitch)
 {
     const PlayCase& c = GetParam();
     writeStore(c);

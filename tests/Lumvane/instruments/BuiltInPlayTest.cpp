@@ -48,7 +48,7 @@ std::unique_ptr<CQPreset> makePreset(int instrument, int bank, int subBank, int 
 // `longest` (normalised autocorrelation, refined between neighbouring lags).
 double periodOf(const std::vector<float>& signal, int shortest, int longest)
 {
-    const int n = static_cast<int>(signal.size()) - longest;
+    const int n = static_cast<int>(signal.size()) - longest - 1;  // lags reach longest + 1
     double best = -2.0;
     int bestLag = shortest;
     std::vector<double> score(static_cast<std::size_t>(longest) + 2, 0.0);

@@ -20,11 +20,16 @@ std::size_t skipPast(std::string_view text, std::size_t from, std::string_view t
     return found == std::string_view::npos ? found : found + terminator.size();
 }
 
-// Element names start with a letter, '_' or ':' (or any non-ASCII character).
+// Element names start with an ASCII letter, '_' or ':'.
 bool isNameStart(char c)
 {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+}
+
+// The characters the framework's parser takes into a name (ASCII only here).
+bool isNameChar(char c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
 bool isSpace(char c)
@@ -32,25 +37,89 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// A lexical pass over the markup, before the framework's parser (which is
-// lenient: it accepts truncated text, and recurses per nesting level). True
-// only for one root element whose tags all close in order, with nothing but
-// white space, comments and processing instructions around it, no DTD or other
-// markup declaration, no processing instruction inside it (the framework's
-// parser loops forever on one followed by text), and at most kMaxXmlDepth levels.
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isHexDigit(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::size_t pos, std::string_view prefix)
+{
+    if (text.size() - pos < prefix.size())
+        return false;
+    for (std::size_t k = 0; k < prefix.size(); ++k)
+    {
+        char c = text[pos + k];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[k])
+            return false;
+    }
+    return true;
+}
+
+// Position just after a well-formed entity starting with '&' at `pos`, or npos.
+// Only the forms the framework's parser reads without running past them.
+std::size_t skipEntity(std::string_view text, std::size_t pos)
+{
+    for (std::string_view named : {"&amp;", "&quot;", "&apos;", "&lt;", "&gt;"})
+        if (startsWithIgnoringCase(text, pos, named))
+            return pos + named.size();
+    std::size_t j = pos + 1;
+    if (j >= text.size() || text[j] != '#')
+        return std::string_view::npos;
+    ++j;
+    const bool hex = j < text.size() && (text[j] == 'x' || text[j] == 'X');
+    if (hex)
+        ++j;
+    const std::size_t first = j;
+    while (j < text.size() && (hex ? isHexDigit(text[j]) : isDigit(text[j])))
+        ++j;
+    const std::size_t digits = j - first;
+    if (digits == 0 || digits > (hex ? 8u : 12u) || j >= text.size() || text[j] != ';')
+        return std::string_view::npos;
+    return j + 1;
+}
+
+// A lexical pass over the markup, before the framework's parser, which is
+// lenient and fragile: it accepts truncated text, recurses per nesting level,
+// skips comments and processing instructions even inside tags, runs past a
+// quote after a broken entity, and loops forever on a processing instruction
+// followed by text inside an element. True only for text made of the plain
+// subset on which both readings agree: one root element whose tags all close
+// in order; tags of the form <name attr="value" ...> or <name .../> with
+// quoted values; entities in their standard forms; comments, CDATA and text
+// inside elements; only white space, comments and processing instructions
+// around the root; no DTD or other declaration; at most kMaxXmlDepth levels.
 bool hasSoundOutline(std::string_view text)
 {
     std::vector<std::string_view> open;
     bool rootClosed = false;
     std::size_t i = 0;
-    while (i < text.size())
+    const std::size_t n = text.size();
+    while (i < n)
     {
         const char c = text[i];
         if (c != '<')
         {
-            if (open.empty() && !isSpace(c))
-                return false; // text outside the root element
-            ++i;
+            if (open.empty())
+            {
+                if (!isSpace(c))
+                    return false; // text outside the root element
+                ++i;
+            }
+            else if (c == '&')
+            {
+                i = skipEntity(text, i);
+                if (i == std::string_view::npos)
+                    return false;
+            }
+            else
+                ++i;
             continue;
         }
         std::size_t next = std::string_view::npos;
@@ -73,12 +142,12 @@ bool hasSoundOutline(std::string_view text)
         else if (startsWith(text, i, "</"))
         {
             std::size_t j = i + 2;
-            while (j < text.size() && !isSpace(text[j]) && text[j] != '>')
+            while (j < n && isNameChar(text[j]))
                 ++j;
             const std::string_view name = text.substr(i + 2, j - (i + 2));
-            while (j < text.size() && isSpace(text[j]))
+            while (j < n && isSpace(text[j]))
                 ++j;
-            if (j == text.size() || text[j] != '>' || open.empty() || open.back() != name)
+            if (j == n || text[j] != '>' || open.empty() || open.back() != name)
                 return false;
             open.pop_back();
             rootClosed = open.empty();
@@ -89,29 +158,60 @@ bool hasSoundOutline(std::string_view text)
             if (rootClosed)
                 return false; // a second root element
             std::size_t j = i + 1;
-            while (j < text.size() && !isSpace(text[j]) && text[j] != '/' && text[j] != '>')
+            if (j == n || !isNameStart(text[j]))
+                return false;
+            while (j < n && isNameChar(text[j]))
                 ++j;
             const std::string_view name = text.substr(i + 1, j - (i + 1));
-            if (name.empty() || !isNameStart(name.front()))
-                return false;
-            // The end of the tag, outside quoted attribute values.
-            char quote = 0;
-            for (; j < text.size(); ++j)
+            bool selfClosing = false;
+            for (;;)
             {
-                const char t = text[j];
-                if (quote != 0)
-                {
-                    if (t == quote)
-                        quote = 0;
-                }
-                else if (t == '"' || t == '\'')
-                    quote = t;
-                else if (t == '>')
+                const std::size_t beforeSpace = j;
+                while (j < n && isSpace(text[j]))
+                    ++j;
+                if (j == n)
+                    return false;
+                if (text[j] == '>')
                     break;
+                if (text[j] == '/')
+                {
+                    if (j + 1 == n || text[j + 1] != '>')
+                        return false;
+                    selfClosing = true;
+                    ++j;
+                    break;
+                }
+                // An attribute: space, name, '=', a quoted value.
+                if (j == beforeSpace || !isNameChar(text[j]))
+                    return false;
+                while (j < n && isNameChar(text[j]))
+                    ++j;
+                while (j < n && isSpace(text[j]))
+                    ++j;
+                if (j == n || text[j] != '=')
+                    return false;
+                ++j;
+                while (j < n && isSpace(text[j]))
+                    ++j;
+                if (j == n || (text[j] != '"' && text[j] != '\''))
+                    return false;
+                const char quote = text[j++];
+                while (j < n && text[j] != quote)
+                {
+                    if (text[j] == '&')
+                    {
+                        j = skipEntity(text, j);
+                        if (j == std::string_view::npos)
+                            return false;
+                    }
+                    else
+                        ++j;
+                }
+                if (j == n)
+                    return false;
+                ++j;
             }
-            if (j == text.size())
-                return false;
-            if (text[j - 1] == '/')
+            if (selfClosing)
                 rootClosed = open.empty();
             else
             {

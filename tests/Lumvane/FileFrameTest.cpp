@@ -235,6 +235,13 @@ TEST(XmlParsing, RefusesWhatTheParserCouldNotSurvive)
     EXPECT_EQ(lumvane::xml::parseXml(instructionInside.data(), instructionInside.size()), nullptr);
     const std::string instructionAround = "<?pi x?><a>t</a><?pi y?>";
     EXPECT_NE(lumvane::xml::parseXml(instructionAround.data(), instructionAround.size()), nullptr);
+
+    // Markup the framework would read differently from the outline pass.
+    for (const std::string refused : {"<a b=c/>", "<a b=\"&#x\"/>", "<a b=\"&zz;\"/>", "<a>&#12345678901234;</a>",
+                                      "<a <!-- c --> b=\"1\"/>", "<a b=\"1\"c=\"2\"/>", "< a/>", "<a/ >"})
+        EXPECT_EQ(lumvane::xml::parseXml(refused.data(), refused.size()), nullptr) << refused;
+    for (const std::string accepted : {"<a b = \"&lt;&AMP;&#60;&#x3C;\" c='\"'/>", "<a-b.c:d e.f-1=\"x\"/>", "<a>&gt;</a >"})
+        EXPECT_NE(lumvane::xml::parseXml(accepted.data(), accepted.size()), nullptr) << accepted;
 }
 
 } // namespace

@@ -18,7 +18,15 @@ public:
     static constexpr int kTailleBloc = TailleBloc;
     static constexpr int kNbBlocs = NbBlocs;
 
-    CBufferPool() { Reinitialise(); }
+    // Every block starts as silence, so that an output read before its producer has
+    // written it reads zeros, not whatever the memory held.
+    CBufferPool()
+    {
+        for (Bloc& b : mBlocs)
+            for (float& x : b.mData)
+                x = 0.0f;
+        Reinitialise();
+    }
     CBufferPool(const CBufferPool&) = delete;
     CBufferPool& operator=(const CBufferPool&) = delete;
 

@@ -2,6 +2,7 @@
 
 #include "QuenvarLibAudio/Commun/AntiDenormaux.h"
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
+#include "QuenvarLibAudio/Commun/NoyauLadder.h"
 #include "QuenvarLibAudio/Commun/TablesAudio.h"
 
 #include <algorithm>
@@ -11,45 +12,18 @@
 const double CFiltrage::kDecimCoeff[CFiltrage::kTailleHistorique] = {
     0.111, 0.0, -0.1032, 0.0, 0.3172, 0.5, 0.3172, 0.0, -0.1032, 0.0, 0.111};
 
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-// Fifth-order polynomial of e^a; 1/6, 1/24 and 1/120 are taken in single precision.
-inline double ExpPolynome(double a)
-{
-    constexpr double k6 = static_cast<double>(1.0f / 6.0f);
-    constexpr double k24 = static_cast<double>(1.0f / 24.0f);
-    constexpr double k120 = static_cast<double>(1.0f / 120.0f);
-    const double a2 = a * a;
-    const double a3 = a2 * a;
-    return 1.0 + a + a2 * 0.5 + a3 * k6 + a2 * a2 * k24 + a3 * a2 * k120;
-}
-
-// tanh(v / 40000) through the polynomial exponential.
-inline double TanhThermique(double v)
-{
-    return 1.0 - 2.0 / (ExpPolynome(0.00005 * v) + 1.0);
-}
-
-// Soft saturation: linear up to seuil, then a cubic that reaches +-1 at
-// seuil + 1.5 (1 - seuil).
-inline double Sature(double o, double seuil, double unMoinsSeuil, double inverse)
-{
-    const double ao = std::fabs(o);
-    if (ao <= seuil)
-        return o;
-    const double t = (ao - seuil) * inverse;
-    const double w = t < 1.0 ? 1.5 * t - 0.5 * t * t * t : 1.0;
-    const double s = seuil + unMoinsSeuil * w;
-    return o < 0.0 ? -s : s;
-}
-
 struct SLigneLadder
 {
     double limite;
     double c4, c3, c2, c1, c0;
 };
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+using noyau_ladder::ExpPolynome;
+using noyau_ladder::TanhThermique;
 
 constexpr SLigneLadder kHalcynBloc = {19999.0, -1.2589e-18, 2.0765e-14, -1.9622e-9, 4.1825e-5, 1.0003};
 constexpr SLigneLadder kHalcynEchantillon = {19000.0, -1.2589e-18, 2.0765e-14, -1.9622e-9, 4.1825e-5, 1.0003};
@@ -71,7 +45,29 @@ const SLigneLadder& LigneLadder(int type, bool parEchantillon)
     return parEchantillon ? kHalcynEchantillon : kHalcynBloc;
 }
 
+// Lanes left empty in the last group: zeros, which stay zeros.
+template <int L>
+void VideVoieLadder(SBlocsLadder<L>& b, int voie)
+{
+    for (int j = 0; j < kTailleBloc; ++j)
+        b.entree[j][voie] = b.gain[j][voie] = b.retour[j][voie] = 0.0;
+    for (int i = 0; i < 4; ++i)
+        b.etage[i][voie] = b.tanhEtage[i][voie] = 0.0;
+    b.etage4Precedent[voie] = b.retourLadder[voie] = 0.0;
+    for (int i = 0; i < SBlocsLadder<L>::kHistorique; ++i)
+        b.historique[i][voie] = 0.0;
+    for (int s = 0; s < 2; ++s)
+        b.seuil[s][voie] = b.unMoinsSeuil[s][voie] = b.inverse[s][voie] = 0.0;
+    b.echelle[voie] = 0.0;
+}
+
 } // namespace
+
+// The side-by-side ladder built for 256-bit registers (CFiltrageLadderAvx2.cpp).
+namespace noyau_ladder_avx2 {
+bool Compile();
+void BlocLadder(SBlocsLadder<kVoiesGroupeLadder>& b, int nbPaquets);
+} // namespace noyau_ladder_avx2
 
 CFiltrage::CFiltrage() = default;
 
@@ -88,8 +84,6 @@ int CFiltrage::Init(float freqEch, CBufferPoolAudio* pool)
     mEntreesAudio.Vide();
     for (double& e : mEtage)
         e = 0.0;
-    for (double& t : mTanhEtage)
-        t = 0.0;
     mEtage4Precedent = 0.0;
     mRetourLadder = 0.0;
     mHigh = mBand = mLow = mNotch = 0.0;
@@ -286,16 +280,32 @@ void CFiltrage::EtatsRecursifs(double (&etats)[kNbEtats]) const
 
 void CFiltrage::Filtrage(float* work)
 {
+    if (!DebutBloc(work))
+        return;
+    switch (mMode)
+    {
+    case kPasseBas: FiltrageLowNonLin(); break;
+    case kPasseHaut: FiltrageSVHigh(); break;
+    case kPasseBande: FiltrageSVBand(); break;
+    case kCoupeBande: FiltrageSVBandReject(); break;
+    default: break;
+    }
+    EcraseEtats();
+}
+
+// Everything of a block before the filter itself: false when the block ends here.
+bool CFiltrage::DebutBloc(float* work)
+{
     mBlocEntree = work;
     mBlocModulation = work + kTailleBloc;
     if (!mSortieUtilisee)
-        return;
+        return false;
     if (mEtat != kEtatMarche)
-        return;
+        return false;
     if (mEntreesAudio.Nombre() == 0 && mResonance <= 3.5)
     {
         EffaceBloc(mSortie.data);
-        return;
+        return false;
     }
 
     mCutoffLisse -= static_cast<double>(mCoefLissageCutoff) * (mCutoffLisse - static_cast<double>(mTune) * mCutoff);
@@ -317,16 +327,7 @@ void CFiltrage::Filtrage(float* work)
     mModulationResonance = modRes;
 
     TraitBufferEntree();
-
-    switch (mMode)
-    {
-    case kPasseBas: FiltrageLowNonLin(); break;
-    case kPasseHaut: FiltrageSVHigh(); break;
-    case kPasseBande: FiltrageSVBand(); break;
-    case kCoupeBande: FiltrageSVBandReject(); break;
-    default: break;
-    }
-    EcraseEtats();
+    return true;
 }
 
 void CFiltrage::TraitBufferModulationFreq()
@@ -444,8 +445,11 @@ double CFiltrage::CutoffDeModulation(float demiTons) const
 
 void CFiltrage::CoefficientsLadder(double f, bool parEchantillon)
 {
-    const SLigneLadder& l = LigneLadder(mType, parEchantillon);
-    const double limite = LimiteLadder(parEchantillon);
+    CoefficientsLadder(f, LigneLadder(mType, parEchantillon), LimiteLadder(parEchantillon));
+}
+
+void CFiltrage::CoefficientsLadder(double f, const SLigneLadder& l, double limite)
+{
     if (f > limite)
         f = limite;
     if (f < 10.0)
@@ -458,66 +462,11 @@ void CFiltrage::CoefficientsLadder(double f, bool parEchantillon)
     mGainLadder = static_cast<float>((1.0 - ExpPolynome(-2.0 * kPi * mFacteurAccord * f * mUnSurDoubleFreqEch)) * mEchelleThermiqueInverse);
 }
 
-void CFiltrage::RafraichitTanhEtages()
-{
-    for (int i = 0; i < 4; ++i)
-        mTanhEtage[i] = TanhThermique(mEtage[i]);
-}
-
-template <bool Vantor>
-inline void CFiltrage::PasLadder()
-{
-    const double u0 = static_cast<double>(mEchantillonEntree) + mGainKick * mKick;
-    const double g = static_cast<double>(mGainLadder);
-    const double retour = mResonanceUtilisee * mCompensationResonance;
-    for (int sousPas = 0; sousPas < 2; ++sousPas)
-    {
-        const double a = u0 - retour * mRetourLadder;
-        const double ta = TanhThermique(a);
-        mEtage[0] += g * (ta - mTanhEtage[0]);
-        mTanhEtage[0] = TanhThermique(mEtage[0]);
-        mEtage[1] += g * (mTanhEtage[0] - mTanhEtage[1]);
-        mTanhEtage[1] = TanhThermique(mEtage[1]);
-        mEtage[2] += g * (mTanhEtage[1] - mTanhEtage[2]);
-        mTanhEtage[2] = TanhThermique(mEtage[2]);
-        mEtage[3] += g * (mTanhEtage[2] - mTanhEtage[3]);
-        mTanhEtage[3] = TanhThermique(mEtage[3]);
-        const double o = 0.5 * (mEtage[3] + mEtage4Precedent);
-        mEtage4Precedent = mEtage[3];
-        double y;
-        if (Vantor)
-            y = Sature(o, 0.6, 0.4, 1.0 / (1.5 * 0.4));
-        else if (sousPas == 0)
-            y = Sature(o, static_cast<double>(0.00001f), static_cast<double>(0.99999f), static_cast<double>(static_cast<float>(1.0 / (1.5 * 0.99999))));
-        else
-            y = Sature(o, 0.00001, 0.99999, 1.0 / (1.5 * 0.99999));
-        mRetourLadder = y;
-        mHistoriqueLadder[mIndexHistoriqueLadder] = y;
-        mIndexHistoriqueLadder = mIndexHistoriqueLadder == kTailleHistorique - 1 ? 0 : mIndexHistoriqueLadder + 1;
-    }
-    double h = 0.0;
-    int k = mIndexHistoriqueLadder;
-    for (int t = 0; t < kTailleHistorique; ++t)
-    {
-        h += kDecimCoeff[t] * mHistoriqueLadder[k];
-        k = k == kTailleHistorique - 1 ? 0 : k + 1;
-    }
-    if (Vantor)
-        h *= 1.7;
-    mEchantillonSortie = EchantillonSansDenormal(h);
-}
-
-void CFiltrage::CalculFiltreHalcynResNonLin()
-{
-    PasLadder<false>();
-}
-
-void CFiltrage::CalculFiltreVantorResNonLin()
-{
-    PasLadder<true>();
-}
-
-void CFiltrage::FiltrageLowNonLin()
+// Fills lane `voie` of b for this block: resonance and kick, the states, and per
+// sample the input, the stage gain and the feedback factor. False when the type
+// computes nothing.
+template <int L>
+bool CFiltrage::PrepareLadder(SBlocsLadder<L>& b, int voie)
 {
     double r = 4.0 * static_cast<double>(mModulationResonance) + mResonance;
     if (!(r > 0.4))
@@ -526,26 +475,153 @@ void CFiltrage::FiltrageLowNonLin()
     mKick = r >= 3.0 ? 0.00005 * r * r * r * r : 0.0;
 
     if (mType != kTypeHalcyn && mType != kTypeVantor)
-        return;
+        return false;
     const bool vantor = mType == kTypeVantor;
     const bool parBloc = vantor || (mFlagAudio == 1 && mFlagBloc == 1);
     const float* in = mBlocEntree;
     const float* mod = mBlocModulation;
-    float* out = mSortie.data;
 
-    RafraichitTanhEtages();
-    if (parBloc)
-        CoefficientsLadder(CutoffDeModulation(mod[0]), false);
-    for (int j = 0; j < kTailleBloc; ++j)
+    for (int i = 0; i < 4; ++i)
     {
-        if (!parBloc)
-            CoefficientsLadder(CutoffDeModulation(mod[j]), true);
-        mEchantillonEntree = in[j];
-        if (vantor)
-            CalculFiltreVantorResNonLin();
-        else
-            CalculFiltreHalcynResNonLin();
-        out[j] = mEchantillonSortie;
+        b.etage[i][voie] = mEtage[i];
+        b.tanhEtage[i][voie] = TanhThermique(mEtage[i]);
+    }
+    b.etage4Precedent[voie] = mEtage4Precedent;
+    b.retourLadder[voie] = mRetourLadder;
+    for (int i = 0, k = mIndexHistoriqueLadder; i < kTailleHistorique; ++i, k = k == kTailleHistorique - 1 ? 0 : k + 1)
+        b.historique[i][voie] = mHistoriqueLadder[k];
+
+    if (parBloc)
+    {
+        CoefficientsLadder(CutoffDeModulation(mod[0]), false);
+        const double g = static_cast<double>(mGainLadder);
+        const double retour = mResonanceUtilisee * mCompensationResonance;
+        for (int j = 0; j < kTailleBloc; ++j)
+        {
+            b.gain[j][voie] = g;
+            b.retour[j][voie] = retour;
+        }
+    }
+    else
+    {
+        const SLigneLadder& ligne = LigneLadder(mType, true);
+        const double limite = LimiteLadder(true);
+        for (int j = 0; j < kTailleBloc; ++j)
+        {
+            CoefficientsLadder(CutoffDeModulation(mod[j]), ligne, limite);
+            b.gain[j][voie] = static_cast<double>(mGainLadder);
+            b.retour[j][voie] = mResonanceUtilisee * mCompensationResonance;
+        }
+    }
+
+    const double kick = mGainKick * mKick;
+    for (int j = 0; j < kTailleBloc; ++j)
+        b.entree[j][voie] = static_cast<double>(in[j]) + kick;
+
+    if (vantor)
+        for (int s = 0; s < 2; ++s)
+        {
+            b.seuil[s][voie] = 0.6;
+            b.unMoinsSeuil[s][voie] = 0.4;
+            b.inverse[s][voie] = 1.0 / (1.5 * 0.4);
+        }
+    else
+    {
+        // The first sub-step takes the constants in single precision.
+        b.seuil[0][voie] = static_cast<double>(0.00001f);
+        b.unMoinsSeuil[0][voie] = static_cast<double>(0.99999f);
+        b.inverse[0][voie] = static_cast<double>(static_cast<float>(1.0 / (1.5 * 0.99999)));
+        b.seuil[1][voie] = 0.00001;
+        b.unMoinsSeuil[1][voie] = 0.99999;
+        b.inverse[1][voie] = 1.0 / (1.5 * 0.99999);
+    }
+    b.echelle[voie] = vantor ? 1.7 : 1.0;
+    return true;
+}
+
+// Takes the states and the output of lane `voie` back from b after the block.
+template <int L>
+void CFiltrage::TermineLadder(const SBlocsLadder<L>& b, int voie)
+{
+    for (int i = 0; i < 4; ++i)
+        mEtage[i] = b.etage[i][voie];
+    mEtage4Precedent = b.etage4Precedent[voie];
+    mRetourLadder = b.retourLadder[voie];
+    for (int i = 0, k = mIndexHistoriqueLadder; i < kTailleHistorique; ++i, k = k == kTailleHistorique - 1 ? 0 : k + 1)
+        mHistoriqueLadder[k] = b.historique[i][voie];
+    // 64 sub-steps were written from the old position.
+    mIndexHistoriqueLadder = (mIndexHistoriqueLadder + 2 * kTailleBloc) % kTailleHistorique;
+
+    float* out = mSortie.data;
+    for (int j = 0; j < kTailleBloc; ++j)
+        out[j] = EchantillonSansDenormal(b.sortie[j][voie]);
+    mEchantillonEntree = mBlocEntree[kTailleBloc - 1];
+    mEchantillonSortie = out[kTailleBloc - 1];
+}
+
+void CFiltrage::FiltrageLowNonLin()
+{
+    SBlocsLadder<1> b;
+    if (!PrepareLadder(b, 0))
+        return;
+    noyau_ladder::BlocLadder<double>(b, 1);
+    TermineLadder(b, 0);
+}
+
+bool CFiltrage::LadderAvx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = noyau_ladder_avx2::Compile() && __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+void CFiltrage::FiltrageGroupe(CFiltrage* const* filtres, float* const* travail, int nombre, CEspaceGroupe& b)
+{
+    for (; nombre > kMaxGroupe; nombre -= kMaxGroupe, filtres += kMaxGroupe, travail += kMaxGroupe)
+        FiltrageGroupe(filtres, travail, kMaxGroupe, b);
+
+    CFiltrage* ladders[kMaxGroupe];
+    int n = 0;
+    for (int i = 0; i < nombre; ++i)
+    {
+        CFiltrage& f = *filtres[i];
+        if (!f.DebutBloc(travail[i]))
+            continue;
+        switch (f.mMode)
+        {
+        case kPasseBas:
+            if (f.PrepareLadder(b, n))
+            {
+                ladders[n++] = &f;
+                continue;
+            }
+            break;
+        case kPasseHaut: f.FiltrageSVHigh(); break;
+        case kPasseBande: f.FiltrageSVBand(); break;
+        case kCoupeBande: f.FiltrageSVBandReject(); break;
+        default: break;
+        }
+        f.EcraseEtats();
+    }
+    if (n == 0)
+        return;
+
+    const bool avx2 = LadderAvx2();
+    const int W = avx2 ? 4 : 2;
+    const int paquets = (n + W - 1) / W;
+    for (int voie = n; voie < paquets * W; ++voie)
+        VideVoieLadder(b, voie);
+    if (avx2)
+        noyau_ladder_avx2::BlocLadder(b, paquets);
+    else
+        noyau_ladder::BlocLadder<noyau_ladder::V2>(b, paquets);
+    for (int voie = 0; voie < n; ++voie)
+    {
+        ladders[voie]->TermineLadder(b, voie);
+        ladders[voie]->EcraseEtats();
     }
 }
 

@@ -11,10 +11,14 @@
 
 #include "QuenvarLibAudio/Commun/Buffer_Audio.h"
 #include "QuenvarLibAudio/Commun/CBufferPool.h"
+#include "QuenvarLibAudio/Commun/CFiltrageLadder.h"
 #include "QuenvarLibAudio/Commun/ConnexionModule.h"
 
 // An audio input of the filter: a modulation entry whose amount is the target of
 // a gain that glides per sample.
+// Coefficients of the ladder's resonance compensation and its upper cutoff limit.
+struct SLigneLadder;
+
 struct SEntreeAudioFiltre : SEntreeModulation
 {
     float mGain = 0.0f;
@@ -70,6 +74,18 @@ public:
     // One block. work: a caller-owned area of at least 64 floats the filter may overwrite.
     void Filtrage(float* work);
 
+    // One block of several filters: the same as Filtrage on each in turn, with the
+    // ladders of those in mode 0 computed side by side (one lane each). No filter of
+    // the group may read the output of another: all of them take their inputs before
+    // any of them writes its output. travail[i] is the work area of filtres[i]; the
+    // work areas must be distinct. Groups larger than kMaxGroupe go in turns.
+    static constexpr int kMaxGroupe = kVoiesGroupeLadder;
+    using CEspaceGroupe = SBlocsLadder<kMaxGroupe>;
+    static void FiltrageGroupe(CFiltrage* const* filtres, float* const* travail, int nombre, CEspaceGroupe& espace);
+
+    // Whether the side-by-side ladders run on 256-bit registers on this processor.
+    static bool LadderAvx2();
+
     // Read-only views of the state, for the owner's checks.
     double CutoffUtilise() const { return mCutoffUtilise; }
     double ResonanceUtilisee() const { return mResonanceUtilisee; }
@@ -92,28 +108,29 @@ public:
     double LimiteLadder(bool parEchantillon) const;
 
 private:
+    bool DebutBloc(float* work);
     void TraitBufferModulationFreq();
     void TraitBufferEntree();
     void FiltrageLowNonLin();
     void FiltrageSVHigh();
     void FiltrageSVBand();
     void FiltrageSVBandReject();
-    void CalculFiltreHalcynResNonLin();
-    void CalculFiltreVantorResNonLin();
     void CalculFiltreSVHigh();
     void CalculFiltreSVBand();
     void CalculFiltreSVBandReject();
 
-    template <bool Vantor>
-    void PasLadder();
+    template <int L>
+    bool PrepareLadder(SBlocsLadder<L>& b, int voie);
+    template <int L>
+    void TermineLadder(const SBlocsLadder<L>& b, int voie);
     template <int Sortie>
     void PasSV();
     template <int Sortie>
     void FiltrageSV();
     double CutoffDeModulation(float demiTons) const;
     void CoefficientsLadder(double f, bool parEchantillon);
+    void CoefficientsLadder(double f, const SLigneLadder& ligne, double limite);
     void CoefficientsSV();
-    void RafraichitTanhEtages();
     void EcraseEtats();
 
     CBufferPoolAudio* mPool = nullptr;
@@ -171,7 +188,4 @@ private:
     int mFlagBloc = 0;
     double mKick = 0.0;
     int mType = 0;
-
-    // tanh of the four ladder stages as they stand, kept between sub-steps.
-    double mTanhEtage[4] = {0.0, 0.0, 0.0, 0.0};
 };

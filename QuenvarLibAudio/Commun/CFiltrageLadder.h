@@ -1,0 +1,39 @@
+// One block of the filter's non-linear ladder for L filters side by side: the
+// per-sample inputs and coefficients, the recursive states and the outputs, one
+// column (lane) per filter. The filter fills its lane, a kernel steps every lane
+// through the block, and the filter takes its states and output back.
+#pragma once
+
+// Lanes of the workspace with which filters share the ladder (one voice's filter each).
+constexpr int kVoiesGroupeLadder = 32;
+
+template <int L>
+struct SBlocsLadder
+{
+    static constexpr int kVoies = L;
+    static constexpr int kEchantillons = 32;
+    static constexpr int kHistorique = 11;
+
+    // Per sample: the input with the kick added, the stage gain and the feedback factor.
+    alignas(64) double entree[kEchantillons][L];
+    alignas(64) double gain[kEchantillons][L];
+    alignas(64) double retour[kEchantillons][L];
+    // Per sample: the decimated output, scaled.
+    alignas(64) double sortie[kEchantillons][L];
+
+    // Recursive states: the four stages, their tanh, stage 4 one sub-step back, the
+    // saturated feedback, and the sub-step history (oldest first: the kernel starts
+    // writing at position 0).
+    alignas(64) double etage[4][L];
+    alignas(64) double tanhEtage[4][L];
+    alignas(64) double etage4Precedent[L];
+    alignas(64) double retourLadder[L];
+    alignas(64) double historique[kHistorique][L];
+
+    // Saturation of each sub-step (threshold, 1 - threshold, 1 / (1.5 (1 - threshold)))
+    // and the output scale.
+    alignas(64) double seuil[2][L];
+    alignas(64) double unMoinsSeuil[2][L];
+    alignas(64) double inverse[2][L];
+    alignas(64) double echelle[L];
+};

@@ -1,0 +1,32 @@
+// The filters' side-by-side ladder for processors with 256-bit registers. This file
+// alone is built with AVX2 (and without fused multiply-adds, so that every lane
+// computes exactly what the scalar ladder computes); the filter calls it only when
+// the processor has AVX2. It defines nothing else.
+#include "QuenvarLibAudio/Commun/CFiltrageLadder.h"
+
+#if defined(__AVX2__)
+#include "QuenvarLibAudio/Commun/NoyauLadder.h"
+#endif
+
+namespace noyau_ladder_avx2 {
+
+bool Compile()
+{
+#if defined(__AVX2__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+void BlocLadder(SBlocsLadder<kVoiesGroupeLadder>& b, int nbPaquets)
+{
+#if defined(__AVX2__)
+    noyau_ladder::BlocLadder<noyau_ladder::V4>(b, nbPaquets);
+#else
+    (void)b;
+    (void)nbPaquets;
+#endif
+}
+
+} // namespace noyau_ladder_avx2

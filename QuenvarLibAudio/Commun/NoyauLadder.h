@@ -1,0 +1,210 @@
+// The arithmetic of the filter's non-linear ladder, written once for a scalar (one
+// filter) and for GCC vectors of doubles (one filter per lane). A lane goes through
+// the same IEEE operations in the same order as the scalar form, so that the results
+// are equal bit for bit; nothing here may be contracted into fused multiply-adds.
+//
+// Included by each file that builds the kernel for one instruction set: everything
+// is in an unnamed namespace, so that no definition is shared between files built
+// with different instruction sets. Includes nothing that defines inline functions.
+#pragma once
+
+#include "QuenvarLibAudio/Commun/CFiltrageLadder.h"
+
+namespace {
+namespace noyau_ladder {
+
+// Two doubles (SSE2) and four doubles (AVX2), with their comparison masks.
+typedef double V2 __attribute__((vector_size(16)));
+typedef long long M2 __attribute__((vector_size(16)));
+typedef double V4 __attribute__((vector_size(32)));
+typedef long long M4 __attribute__((vector_size(32)));
+
+template <class T>
+struct STraits;
+
+template <>
+struct STraits<double>
+{
+    static constexpr int kVoies = 1;
+};
+
+template <>
+struct STraits<V2>
+{
+    static constexpr int kVoies = 2;
+    using Masque = M2;
+};
+
+template <>
+struct STraits<V4>
+{
+    static constexpr int kVoies = 4;
+    using Masque = M4;
+};
+
+template <class T>
+__attribute__((always_inline)) inline T Lit(const double* p)
+{
+    T v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class T>
+__attribute__((always_inline)) inline void Ecrit(double* p, T v)
+{
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+template <class T>
+__attribute__((always_inline)) inline T Diffuse(double x)
+{
+    T v;
+    for (int i = 0; i < STraits<T>::kVoies; ++i)
+        __builtin_memcpy(reinterpret_cast<char*>(&v) + i * sizeof(double), &x, sizeof x);
+    return v;
+}
+
+__attribute__((always_inline)) inline double Abs(double x)
+{
+    return __builtin_fabs(x);
+}
+
+template <class V, class M = typename STraits<V>::Masque>
+__attribute__((always_inline)) inline V Abs(V x)
+{
+    const M signe = reinterpret_cast<M>(Diffuse<V>(-0.0));
+    return reinterpret_cast<V>(reinterpret_cast<M>(x) & ~signe);
+}
+
+// m ? a : b, lane by lane.
+__attribute__((always_inline)) inline double Choisit(bool m, double a, double b)
+{
+    return m ? a : b;
+}
+
+template <class C, class V, class M = typename STraits<V>::Masque>
+__attribute__((always_inline)) inline V Choisit(C m, V a, V b)
+{
+    const M mm = reinterpret_cast<M>(m);
+    return reinterpret_cast<V>((reinterpret_cast<M>(a) & mm) | (reinterpret_cast<M>(b) & ~mm));
+}
+
+// Fifth-order polynomial of e^a; 1/6, 1/24 and 1/120 are taken in single precision.
+template <class T>
+__attribute__((always_inline)) inline T ExpPolynome(T a)
+{
+    constexpr double k6 = static_cast<double>(1.0f / 6.0f);
+    constexpr double k24 = static_cast<double>(1.0f / 24.0f);
+    constexpr double k120 = static_cast<double>(1.0f / 120.0f);
+    const T a2 = a * a;
+    const T a3 = a2 * a;
+    return 1.0 + a + a2 * 0.5 + a3 * k6 + a2 * a2 * k24 + a3 * a2 * k120;
+}
+
+// tanh(v / 40000) through the polynomial exponential.
+template <class T>
+__attribute__((always_inline)) inline T TanhThermique(T v)
+{
+    return 1.0 - 2.0 / (ExpPolynome(0.00005 * v) + 1.0);
+}
+
+// Soft saturation: linear up to seuil, then a cubic that reaches +-1 at
+// seuil + 1.5 (1 - seuil).
+__attribute__((always_inline)) inline double Sature(double o, double seuil, double unMoinsSeuil, double inverse)
+{
+    const double ao = Abs(o);
+    if (ao <= seuil)
+        return o;
+    const double t = (ao - seuil) * inverse;
+    const double w = t < 1.0 ? 1.5 * t - 0.5 * t * t * t : 1.0;
+    const double s = seuil + unMoinsSeuil * w;
+    return o < 0.0 ? -s : s;
+}
+
+template <class V, class M = typename STraits<V>::Masque>
+__attribute__((always_inline)) inline V Sature(V o, V seuil, V unMoinsSeuil, V inverse)
+{
+    const V un = Diffuse<V>(1.0);
+    const V zero = Diffuse<V>(0.0);
+    const V ao = Abs(o);
+    const V t = (ao - seuil) * inverse;
+    const V w = Choisit(t < un, 1.5 * t - 0.5 * t * t * t, un);
+    const V s = seuil + unMoinsSeuil * w;
+    return Choisit(ao <= seuil, o, Choisit(o < zero, -s, s));
+}
+
+// Steps every lane of b through one block: two sub-steps per sample, each through
+// the four stages, then the 11-tap decimator over the sub-step history. nbPaquets
+// groups of kVoies lanes from lane 0 are computed. The history is written from
+// position 0; after the block the next position is 64 mod 11 = 9.
+//
+// The stages run one after another over all groups, so that the long dependency
+// chain of each lane overlaps with those of the other lanes.
+template <class T, int L>
+__attribute__((always_inline)) inline void BlocLadder(SBlocsLadder<L>& b, int nbPaquets)
+{
+    constexpr int W = STraits<T>::kVoies;
+    constexpr int H = SBlocsLadder<L>::kHistorique;
+    int index = 0;
+    for (int j = 0; j < SBlocsLadder<L>::kEchantillons; ++j)
+    {
+        for (int sousPas = 0; sousPas < 2; ++sousPas)
+        {
+            for (int p = 0; p < nbPaquets; ++p)
+            {
+                const int o = p * W;
+                const T g = Lit<T>(&b.gain[j][o]);
+                const T a = Lit<T>(&b.entree[j][o]) - Lit<T>(&b.retour[j][o]) * Lit<T>(&b.retourLadder[o]);
+                const T ta = TanhThermique(a);
+                const T s = Lit<T>(&b.etage[0][o]) + g * (ta - Lit<T>(&b.tanhEtage[0][o]));
+                Ecrit(&b.etage[0][o], s);
+                Ecrit(&b.tanhEtage[0][o], TanhThermique(s));
+            }
+            for (int e = 1; e < 4; ++e)
+                for (int p = 0; p < nbPaquets; ++p)
+                {
+                    const int o = p * W;
+                    const T g = Lit<T>(&b.gain[j][o]);
+                    const T s = Lit<T>(&b.etage[e][o]) + g * (Lit<T>(&b.tanhEtage[e - 1][o]) - Lit<T>(&b.tanhEtage[e][o]));
+                    Ecrit(&b.etage[e][o], s);
+                    Ecrit(&b.tanhEtage[e][o], TanhThermique(s));
+                }
+            for (int p = 0; p < nbPaquets; ++p)
+            {
+                const int o = p * W;
+                const T s4 = Lit<T>(&b.etage[3][o]);
+                const T sortie = 0.5 * (s4 + Lit<T>(&b.etage4Precedent[o]));
+                Ecrit(&b.etage4Precedent[o], s4);
+                const T y = Sature(sortie, Lit<T>(&b.seuil[sousPas][o]), Lit<T>(&b.unMoinsSeuil[sousPas][o]),
+                                   Lit<T>(&b.inverse[sousPas][o]));
+                Ecrit(&b.retourLadder[o], y);
+                Ecrit(&b.historique[index][o], y);
+            }
+            index = index == H - 1 ? 0 : index + 1;
+        }
+
+        // Decimator over the 11 newest sub-steps, oldest first. Its taps 1, 3, 7 and 9
+        // are 0 and the history holds only finite values (the saturation bounds them),
+        // so leaving those products out changes no bit of the sum.
+        int k[H];
+        for (int t = 0, i = index; t < H; ++t, i = i == H - 1 ? 0 : i + 1)
+            k[t] = i;
+        for (int p = 0; p < nbPaquets; ++p)
+        {
+            const int o = p * W;
+            T h = Diffuse<T>(0.0);
+            h += 0.111 * Lit<T>(&b.historique[k[0]][o]);
+            h += -0.1032 * Lit<T>(&b.historique[k[2]][o]);
+            h += 0.3172 * Lit<T>(&b.historique[k[4]][o]);
+            h += 0.5 * Lit<T>(&b.historique[k[5]][o]);
+            h += 0.3172 * Lit<T>(&b.historique[k[6]][o]);
+            h += -0.1032 * Lit<T>(&b.historique[k[8]][o]);
+            h += 0.111 * Lit<T>(&b.historique[k[10]][o]);
+            Ecrit(&b.sortie[j][o], h * Lit<T>(&b.echelle[o]));
+        }
+    }
+}
+
+} // namespace noyau_ladder
+} // namespace

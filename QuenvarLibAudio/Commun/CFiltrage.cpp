@@ -504,14 +504,31 @@ bool CFiltrage::PrepareLadder(SBlocsLadder<L>& b, int voie)
     }
     else
     {
+        // Every sample's coefficients, two samples at a time; the filter keeps those
+        // of the last sample, as if it had computed them one by one.
         const SLigneLadder& ligne = LigneLadder(mType, true);
         const double limite = LimiteLadder(true);
+        const double c[5] = {ligne.c4, ligne.c3, ligne.c2, ligne.c1, ligne.c0};
+        alignas(16) double cutoff[kTailleBloc];
+        alignas(16) double gain[kTailleBloc];
+        alignas(16) double retour[kTailleBloc];
+        for (int j = 0; j < kTailleBloc; ++j)
+            cutoff[j] = CutoffDeModulation(mod[j]);
+        using noyau_ladder::V2;
+        for (int j = 0; j < kTailleBloc; j += 2)
+        {
+            V2 g, rc;
+            noyau_ladder::CoefficientsLadder(noyau_ladder::Lit<V2>(&cutoff[j]), limite, c, static_cast<double>(mUnSurFreqEch),
+                                             mUnSurDoubleFreqEch, mEchelleThermiqueInverse, mResonanceUtilisee, g, rc);
+            noyau_ladder::Ecrit(&gain[j], g);
+            noyau_ladder::Ecrit(&retour[j], rc);
+        }
         for (int j = 0; j < kTailleBloc; ++j)
         {
-            CoefficientsLadder(CutoffDeModulation(mod[j]), ligne, limite);
-            b.gain[j][voie] = static_cast<double>(mGainLadder);
-            b.retour[j][voie] = mResonanceUtilisee * mCompensationResonance;
+            b.gain[j][voie] = gain[j];
+            b.retour[j][voie] = retour[j];
         }
+        CoefficientsLadder(cutoff[kTailleBloc - 1], ligne, limite);
     }
 
     const double kick = mGainKick * mKick;

@@ -11,6 +11,27 @@ namespace {
 constexpr float kDemiPi = 1.5707963f;
 constexpr float kTaille = static_cast<float>(kTailleOndeVN);
 
+// cos x for x in [0, pi/2]: the Taylor series to x^22 (the first term left out is
+// below 1e-19 there), within a unit or so in the last place of a double. Unlike a
+// library call it inlines, and the samples of a block overlap; the cross-fade
+// rounded to single precision comes out as with the library's cosine.
+inline double CosinusQuartDeTour(double x)
+{
+    const double z = x * x;
+    double p = -1.0 / 1124000727777607680000.0;
+    p = p * z + 1.0 / 2432902008176640000.0;
+    p = p * z - 1.0 / 6402373705728000.0;
+    p = p * z + 1.0 / 20922789888000.0;
+    p = p * z - 1.0 / 87178291200.0;
+    p = p * z + 1.0 / 479001600.0;
+    p = p * z - 1.0 / 3628800.0;
+    p = p * z + 1.0 / 40320.0;
+    p = p * z - 1.0 / 720.0;
+    p = p * z + 1.0 / 24.0;
+    p = p * z - 0.5;
+    return p * z + 1.0;
+}
+
 } // namespace
 
 COscillateurTable::COscillateurTable()
@@ -180,7 +201,11 @@ void COscillateurTable::Synthese()
     else
     {
         // cos^2 cross-fade between neighbours; below 128 Hz a steep edge stays steep.
+        // The positions first, then the cosines of the whole block (independent of one
+        // another), then the cross-fades.
         const bool garderFronts = F < 128.0f;
+        int index[kTailleBloc];
+        double poids[kTailleBloc];
         for (int j = 0; j < kTailleBloc; ++j)
         {
             Avance();
@@ -189,8 +214,19 @@ void COscillateurTable::Synthese()
             float t = phase - static_cast<float>(o);
             if (garderFronts && std::fabs(W[o] - W[o2]) > 0.8f && t > 0.1f && t < 0.9f)
                 t = t > 0.5f ? 0.9f : 0.1f;
-            const double a = std::cos(static_cast<double>(t * kDemiPi));
-            const double c2 = a * a; // sin^2 = 1 - cos^2
+            index[j] = o;
+            poids[j] = static_cast<double>(t * kDemiPi);
+        }
+        for (int j = 0; j < kTailleBloc; ++j)
+        {
+            const double a = CosinusQuartDeTour(poids[j]);
+            poids[j] = a * a; // sin^2 = 1 - cos^2
+        }
+        for (int j = 0; j < kTailleBloc; ++j)
+        {
+            const int o = index[j];
+            const int o2 = (o + 1) & (kTailleOndeVN - 1);
+            const double c2 = poids[j];
             sortie[j] = static_cast<float>(W[o] * c2 + W[o2] * (1.0 - c2));
         }
     }

@@ -33,6 +33,7 @@ struct STraits<V2>
 {
     static constexpr int kVoies = 2;
     using Masque = M2;
+    typedef float Flottants __attribute__((vector_size(8)));
 };
 
 template <>
@@ -40,6 +41,7 @@ struct STraits<V4>
 {
     static constexpr int kVoies = 4;
     using Masque = M4;
+    typedef float Flottants __attribute__((vector_size(16)));
 };
 
 template <class T>
@@ -132,6 +134,37 @@ __attribute__((always_inline)) inline V Sature(V o, V seuil, V unMoinsSeuil, V i
     const V w = Choisit(t < un, 1.5 * t - 0.5 * t * t * t, un);
     const V s = seuil + unMoinsSeuil * w;
     return Choisit(ao <= seuil, o, Choisit(o < zero, -s, s));
+}
+
+__attribute__((always_inline)) inline double ArrondiFloat(double x)
+{
+    return static_cast<double>(static_cast<float>(x));
+}
+
+template <class V, class F = typename STraits<V>::Flottants>
+__attribute__((always_inline)) inline V ArrondiFloat(V x)
+{
+    return __builtin_convertvector(__builtin_convertvector(x, F), V);
+}
+
+// Ladder coefficients of one sample from its cutoff f (Hz, before the limits):
+// the stage gain (rounded to single precision) and the feedback factor r C(f).
+// c holds c4, c3, c2, c1, c0 of the resonance compensation.
+template <class T>
+__attribute__((always_inline)) inline void CoefficientsLadder(T f, double limite, const double (&c)[5], double unSurFreqEch,
+                                                              double unSurDoubleFreqEch, double echelle, double resonance,
+                                                              T& gain, T& retour)
+{
+    const T lim = Diffuse<T>(limite);
+    const T dix = Diffuse<T>(10.0);
+    f = Choisit(f > lim, lim, f);
+    f = Choisit(f < dix, dix, f);
+    const T compensation = (((c[0] * f + c[1]) * f + c[2]) * f + c[3]) * f + c[4];
+    const T n = f * unSurFreqEch;
+    const T accord = ((1.873 * n + 0.4955) * n - 0.649) * n + 0.9988;
+    constexpr double kPi = 3.14159265358979323846;
+    gain = ArrondiFloat((1.0 - ExpPolynome(-2.0 * kPi * accord * f * unSurDoubleFreqEch)) * echelle);
+    retour = resonance * compensation;
 }
 
 // Steps every lane of b through one block: two sub-steps per sample, each through

@@ -59,6 +59,11 @@ void VideVoieLadder(SBlocsLadder<L>& b, int voie)
     for (int s = 0; s < 2; ++s)
         b.seuil[s][voie] = b.unMoinsSeuil[s][voie] = b.inverse[s][voie] = 0.0;
     b.echelle[voie] = 0.0;
+    for (int j = 0; j < kTailleBloc; ++j)
+        b.cutoff[j][voie] = 0.0;
+    b.limite[voie] = b.resonance[voie] = b.unSurDoubleFreqEch[voie] = b.echelleThermique[voie] = 0.0;
+    for (int k = 0; k < 5; ++k)
+        b.compensation[k][voie] = 0.0;
 }
 
 } // namespace
@@ -66,6 +71,7 @@ void VideVoieLadder(SBlocsLadder<L>& b, int voie)
 // The side-by-side ladder built for 256-bit registers (CFiltrageLadderAvx2.cpp).
 namespace noyau_ladder_avx2 {
 bool Compile();
+void CoefficientsLadder(SBlocsLadder<kVoiesGroupeLadder>& b, int nbPaquets, double unSurFreqEch);
 void BlocLadder(SBlocsLadder<kVoiesGroupeLadder>& b, int nbPaquets);
 } // namespace noyau_ladder_avx2
 
@@ -462,11 +468,13 @@ void CFiltrage::CoefficientsLadder(double f, const SLigneLadder& l, double limit
     mGainLadder = static_cast<float>((1.0 - ExpPolynome(-2.0 * kPi * mFacteurAccord * f * mUnSurDoubleFreqEch)) * mEchelleThermiqueInverse);
 }
 
-// Fills lane `voie` of b for this block: resonance and kick, the states, and per
-// sample the input, the stage gain and the feedback factor. False when the type
-// computes nothing.
+// Fills lane `voie` of b for this block: resonance and kick, the states, per sample
+// the input and the cutoff, and what the coefficients are drawn with. 0 when the
+// type computes nothing; 1 when the coefficients hold for the block (they are
+// filled in too); 2 when they follow the cutoff sample by sample (they are left to
+// CoefficientsLadderGroupe). The filter keeps the coefficients of the last sample.
 template <int L>
-bool CFiltrage::PrepareLadder(SBlocsLadder<L>& b, int voie)
+int CFiltrage::PrepareLadder(SBlocsLadder<L>& b, int voie)
 {
     double r = 4.0 * static_cast<double>(mModulationResonance) + mResonance;
     if (!(r > 0.4))
@@ -475,7 +483,7 @@ bool CFiltrage::PrepareLadder(SBlocsLadder<L>& b, int voie)
     mKick = r >= 3.0 ? 0.00005 * r * r * r * r : 0.0;
 
     if (mType != kTypeHalcyn && mType != kTypeVantor)
-        return false;
+        return 0;
     const bool vantor = mType == kTypeVantor;
     const bool parBloc = vantor || (mFlagAudio == 1 && mFlagBloc == 1);
     const float* in = mBlocEntree;
@@ -491,44 +499,43 @@ bool CFiltrage::PrepareLadder(SBlocsLadder<L>& b, int voie)
     for (int i = 0, k = mIndexHistoriqueLadder; i < kTailleHistorique; ++i, k = k == kTailleHistorique - 1 ? 0 : k + 1)
         b.historique[i][voie] = mHistoriqueLadder[k];
 
+    const SLigneLadder& ligne = LigneLadder(mType, !parBloc);
+    const double limite = LimiteLadder(!parBloc);
+    b.limite[voie] = limite;
+    b.compensation[0][voie] = ligne.c4;
+    b.compensation[1][voie] = ligne.c3;
+    b.compensation[2][voie] = ligne.c2;
+    b.compensation[3][voie] = ligne.c1;
+    b.compensation[4][voie] = ligne.c0;
+    b.resonance[voie] = mResonanceUtilisee;
+    b.unSurDoubleFreqEch[voie] = mUnSurDoubleFreqEch;
+    b.echelleThermique[voie] = mEchelleThermiqueInverse;
+
+    int resultat;
     if (parBloc)
     {
-        CoefficientsLadder(CutoffDeModulation(mod[0]), false);
+        const double cutoff = CutoffDeModulation(mod[0]);
+        CoefficientsLadder(cutoff, ligne, limite);
         const double g = static_cast<double>(mGainLadder);
         const double retour = mResonanceUtilisee * mCompensationResonance;
         for (int j = 0; j < kTailleBloc; ++j)
         {
+            b.cutoff[j][voie] = cutoff;
             b.gain[j][voie] = g;
             b.retour[j][voie] = retour;
         }
+        resultat = 1;
     }
     else
     {
-        // Every sample's coefficients, two samples at a time; the filter keeps those
-        // of the last sample, as if it had computed them one by one.
-        const SLigneLadder& ligne = LigneLadder(mType, true);
-        const double limite = LimiteLadder(true);
-        const double c[5] = {ligne.c4, ligne.c3, ligne.c2, ligne.c1, ligne.c0};
-        alignas(16) double cutoff[kTailleBloc];
-        alignas(16) double gain[kTailleBloc];
-        alignas(16) double retour[kTailleBloc];
-        for (int j = 0; j < kTailleBloc; ++j)
-            cutoff[j] = CutoffDeModulation(mod[j]);
-        using noyau_ladder::V2;
-        for (int j = 0; j < kTailleBloc; j += 2)
-        {
-            V2 g, rc;
-            noyau_ladder::CoefficientsLadder(noyau_ladder::Lit<V2>(&cutoff[j]), limite, c, static_cast<double>(mUnSurFreqEch),
-                                             mUnSurDoubleFreqEch, mEchelleThermiqueInverse, mResonanceUtilisee, g, rc);
-            noyau_ladder::Ecrit(&gain[j], g);
-            noyau_ladder::Ecrit(&retour[j], rc);
-        }
+        double cutoff = 0.0;
         for (int j = 0; j < kTailleBloc; ++j)
         {
-            b.gain[j][voie] = gain[j];
-            b.retour[j][voie] = retour[j];
+            cutoff = CutoffDeModulation(mod[j]);
+            b.cutoff[j][voie] = cutoff;
         }
-        CoefficientsLadder(cutoff[kTailleBloc - 1], ligne, limite);
+        CoefficientsLadder(cutoff, ligne, limite);
+        resultat = 2;
     }
 
     const double kick = mGainKick * mKick;
@@ -553,7 +560,7 @@ bool CFiltrage::PrepareLadder(SBlocsLadder<L>& b, int voie)
         b.inverse[1][voie] = 1.0 / (1.5 * 0.99999);
     }
     b.echelle[voie] = vantor ? 1.7 : 1.0;
-    return true;
+    return resultat;
 }
 
 // Takes the states and the output of lane `voie` back from b after the block.
@@ -579,8 +586,11 @@ void CFiltrage::TermineLadder(const SBlocsLadder<L>& b, int voie)
 void CFiltrage::FiltrageLowNonLin()
 {
     SBlocsLadder<1> b;
-    if (!PrepareLadder(b, 0))
+    const int preparation = PrepareLadder(b, 0);
+    if (preparation == 0)
         return;
+    if (preparation == 2)
+        noyau_ladder::CoefficientsLadderGroupe<noyau_ladder::V2>(b, 1, static_cast<double>(mUnSurFreqEch));
     noyau_ladder::BlocLadder<double>(b, 1);
     TermineLadder(b, 0);
 }
@@ -602,6 +612,7 @@ void CFiltrage::FiltrageGroupe(CFiltrage* const* filtres, float* const* travail,
 
     CFiltrage* ladders[kMaxGroupe];
     int n = 0;
+    bool parEchantillon = false;
     for (int i = 0; i < nombre; ++i)
     {
         CFiltrage& f = *filtres[i];
@@ -610,8 +621,9 @@ void CFiltrage::FiltrageGroupe(CFiltrage* const* filtres, float* const* travail,
         switch (f.mMode)
         {
         case kPasseBas:
-            if (f.PrepareLadder(b, n))
+            if (const int preparation = f.PrepareLadder(b, n))
             {
+                parEchantillon = parEchantillon || preparation == 2;
                 ladders[n++] = &f;
                 continue;
             }
@@ -631,10 +643,19 @@ void CFiltrage::FiltrageGroupe(CFiltrage* const* filtres, float* const* travail,
     const int paquets = (n + W - 1) / W;
     for (int voie = n; voie < paquets * W; ++voie)
         VideVoieLadder(b, voie);
+    const double unSurFreqEch = static_cast<double>(mUnSurFreqEch);
     if (avx2)
+    {
+        if (parEchantillon)
+            noyau_ladder_avx2::CoefficientsLadder(b, paquets, unSurFreqEch);
         noyau_ladder_avx2::BlocLadder(b, paquets);
+    }
     else
+    {
+        if (parEchantillon)
+            noyau_ladder::CoefficientsLadderGroupe<noyau_ladder::V2>(b, paquets, unSurFreqEch);
         noyau_ladder::BlocLadder<noyau_ladder::V2>(b, paquets);
+    }
     for (int voie = 0; voie < n; ++voie)
     {
         ladders[voie]->TermineLadder(b, voie);

@@ -120,7 +120,7 @@ private:
     void CalculFiltreSVBandReject();
 
     template <int L>
-    bool PrepareLadder(SBlocsLadder<L>& b, int voie);
+    int PrepareLadder(SBlocsLadder<L>& b, int voie);
     template <int L>
     void TermineLadder(const SBlocsLadder<L>& b, int voie);
     template <int Sortie>

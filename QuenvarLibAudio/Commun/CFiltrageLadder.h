@@ -18,6 +18,9 @@ struct SBlocsLadder
     alignas(64) double entree[kEchantillons][L];
     alignas(64) double gain[kEchantillons][L];
     alignas(64) double retour[kEchantillons][L];
+    // Per sample: the cutoff in Hz before the ladder's limits, from which the gain
+    // and the feedback factor are drawn when they follow the modulation every sample.
+    alignas(64) double cutoff[kEchantillons][L];
     // Per sample: the decimated output, scaled.
     alignas(64) double sortie[kEchantillons][L];
 
@@ -36,4 +39,13 @@ struct SBlocsLadder
     alignas(64) double unMoinsSeuil[2][L];
     alignas(64) double inverse[2][L];
     alignas(64) double echelle[L];
+
+    // What the coefficients are drawn with: the upper cutoff limit, the resonance
+    // compensation c4, c3, c2, c1, c0, the resonance in use, 1 / (2 fs) and the
+    // thermal scale.
+    alignas(64) double limite[L];
+    alignas(64) double compensation[5][L];
+    alignas(64) double resonance[L];
+    alignas(64) double unSurDoubleFreqEch[L];
+    alignas(64) double echelleThermique[L];
 };

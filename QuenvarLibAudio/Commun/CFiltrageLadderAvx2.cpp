@@ -19,6 +19,17 @@ bool Compile()
 #endif
 }
 
+void CoefficientsLadder(SBlocsLadder<kVoiesGroupeLadder>& b, int nbPaquets, double unSurFreqEch)
+{
+#if defined(__AVX2__)
+    noyau_ladder::CoefficientsLadderGroupe<noyau_ladder::V4>(b, nbPaquets, unSurFreqEch);
+#else
+    (void)b;
+    (void)nbPaquets;
+    (void)unSurFreqEch;
+#endif
+}
+
 void BlocLadder(SBlocsLadder<kVoiesGroupeLadder>& b, int nbPaquets)
 {
 #if defined(__AVX2__)

@@ -151,13 +151,11 @@ __attribute__((always_inline)) inline V ArrondiFloat(V x)
 // the stage gain (rounded to single precision) and the feedback factor r C(f).
 // c holds c4, c3, c2, c1, c0 of the resonance compensation.
 template <class T>
-__attribute__((always_inline)) inline void CoefficientsLadder(T f, double limite, const double (&c)[5], double unSurFreqEch,
-                                                              double unSurDoubleFreqEch, double echelle, double resonance,
-                                                              T& gain, T& retour)
+__attribute__((always_inline)) inline void CoefficientsLadder(T f, T limite, const T (&c)[5], double unSurFreqEch, T unSurDoubleFreqEch,
+                                                              T echelle, T resonance, T& gain, T& retour)
 {
-    const T lim = Diffuse<T>(limite);
     const T dix = Diffuse<T>(10.0);
-    f = Choisit(f > lim, lim, f);
+    f = Choisit(f > limite, limite, f);
     f = Choisit(f < dix, dix, f);
     const T compensation = (((c[0] * f + c[1]) * f + c[2]) * f + c[3]) * f + c[4];
     const T n = f * unSurFreqEch;
@@ -165,6 +163,51 @@ __attribute__((always_inline)) inline void CoefficientsLadder(T f, double limite
     constexpr double kPi = 3.14159265358979323846;
     gain = ArrondiFloat((1.0 - ExpPolynome(-2.0 * kPi * accord * f * unSurDoubleFreqEch)) * echelle);
     retour = resonance * compensation;
+}
+
+// The gain and the feedback factor of every sample of every lane, from the cutoffs.
+// With one lane the samples go kVoies at a time.
+template <class T, int L>
+__attribute__((always_inline)) inline void CoefficientsLadderGroupe(SBlocsLadder<L>& b, int nbPaquets, double unSurFreqEch)
+{
+    constexpr int W = STraits<T>::kVoies;
+    constexpr int N = SBlocsLadder<L>::kEchantillons;
+    if (L == 1)
+    {
+        T c[5];
+        for (int k = 0; k < 5; ++k)
+            c[k] = Diffuse<T>(b.compensation[k][0]);
+        const T limite = Diffuse<T>(b.limite[0]);
+        const T ud = Diffuse<T>(b.unSurDoubleFreqEch[0]);
+        const T echelle = Diffuse<T>(b.echelleThermique[0]);
+        const T resonance = Diffuse<T>(b.resonance[0]);
+        for (int j = 0; j < N; j += W)
+        {
+            T g, r;
+            CoefficientsLadder(Lit<T>(&b.cutoff[j][0]), limite, c, unSurFreqEch, ud, echelle, resonance, g, r);
+            Ecrit(&b.gain[j][0], g);
+            Ecrit(&b.retour[j][0], r);
+        }
+        return;
+    }
+    for (int p = 0; p < nbPaquets; ++p)
+    {
+        const int o = p * W;
+        T c[5];
+        for (int k = 0; k < 5; ++k)
+            c[k] = Lit<T>(&b.compensation[k][o]);
+        const T limite = Lit<T>(&b.limite[o]);
+        const T ud = Lit<T>(&b.unSurDoubleFreqEch[o]);
+        const T echelle = Lit<T>(&b.echelleThermique[o]);
+        const T resonance = Lit<T>(&b.resonance[o]);
+        for (int j = 0; j < N; ++j)
+        {
+            T g, r;
+            CoefficientsLadder(Lit<T>(&b.cutoff[j][o]), limite, c, unSurFreqEch, ud, echelle, resonance, g, r);
+            Ecrit(&b.gain[j][o], g);
+            Ecrit(&b.retour[j][o], r);
+        }
+    }
 }
 
 // Steps every lane of b through one block: two sub-steps per sample, each through

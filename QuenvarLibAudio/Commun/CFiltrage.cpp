@@ -3,6 +3,7 @@
 #include "QuenvarLibAudio/Commun/AntiDenormaux.h"
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
 #include "QuenvarLibAudio/Commun/NoyauLadder.h"
+#include "QuenvarLibAudio/Commun/PointFixe.h"
 #include "QuenvarLibAudio/Commun/TablesAudio.h"
 
 #include <algorithm>
@@ -389,20 +390,29 @@ void CFiltrage::TraitBufferModulationFreq()
         }
     }
 
+    // The glide toward the block-rate sum. Once a step leaves it unchanged (bit for
+    // bit), every later step of the block does too: the rest of the block is that value.
     const float k = mCoefLissageModulation;
     float s = mEtatLissageModulation;
+    float lisse[kTailleBloc];
+    for (int j = 0; j < kTailleBloc; ++j)
+    {
+        const float suivant = s - k * (s - somme);
+        if (PointFixe(s, suivant))
+        {
+            for (; j < kTailleBloc; ++j)
+                lisse[j] = s;
+            break;
+        }
+        s = suivant;
+        lisse[j] = s;
+    }
     if (ecrit)
         for (int j = 0; j < kTailleBloc; ++j)
-        {
-            s -= k * (s - somme);
-            mod[j] += s;
-        }
+            mod[j] += lisse[j];
     else
         for (int j = 0; j < kTailleBloc; ++j)
-        {
-            s -= k * (s - somme);
-            mod[j] = s;
-        }
+            mod[j] = lisse[j];
     mEtatLissageModulation = s;
 }
 

@@ -478,13 +478,13 @@ void CFiltrage::CoefficientsLadder(double f, const SLigneLadder& l, double limit
     mGainLadder = static_cast<float>((1.0 - ExpPolynome(-2.0 * kPi * mFacteurAccord * f * mUnSurDoubleFreqEch)) * mEchelleThermiqueInverse);
 }
 
-// Fills lane `voie` of b for this block: resonance and kick, the states, per sample
-// the input and the cutoff, and what the coefficients are drawn with. 0 when the
-// type computes nothing; 1 when the coefficients hold for the block (they are
-// filled in too); 2 when they follow the cutoff sample by sample (they are left to
-// CoefficientsLadderGroupe). The filter keeps the coefficients of the last sample.
+// Fills lane `voie` of b for this block with the states and what the coefficients
+// are drawn with, and v with the rest of what the lane needs (the per-sample rows
+// are filled by the group, row by row). Sets the resonance in use and the kick, and
+// leaves the filter with the coefficients of the last sample, as if it had computed
+// them sample by sample. False when the type computes nothing.
 template <int L>
-int CFiltrage::PrepareLadder(SBlocsLadder<L>& b, int voie)
+bool CFiltrage::PrepareLadder(SBlocsLadder<L>& b, int voie, SVoieLadder& v)
 {
     double r = 4.0 * static_cast<double>(mModulationResonance) + mResonance;
     if (!(r > 0.4))
@@ -493,11 +493,9 @@ int CFiltrage::PrepareLadder(SBlocsLadder<L>& b, int voie)
     mKick = r >= 3.0 ? 0.00005 * r * r * r * r : 0.0;
 
     if (mType != kTypeHalcyn && mType != kTypeVantor)
-        return 0;
+        return false;
     const bool vantor = mType == kTypeVantor;
     const bool parBloc = vantor || (mFlagAudio == 1 && mFlagBloc == 1);
-    const float* in = mBlocEntree;
-    const float* mod = mBlocModulation;
 
     for (int i = 0; i < 4; ++i)
     {
@@ -521,37 +519,6 @@ int CFiltrage::PrepareLadder(SBlocsLadder<L>& b, int voie)
     b.unSurDoubleFreqEch[voie] = mUnSurDoubleFreqEch;
     b.echelleThermique[voie] = mEchelleThermiqueInverse;
 
-    int resultat;
-    if (parBloc)
-    {
-        const double cutoff = CutoffDeModulation(mod[0]);
-        CoefficientsLadder(cutoff, ligne, limite);
-        const double g = static_cast<double>(mGainLadder);
-        const double retour = mResonanceUtilisee * mCompensationResonance;
-        for (int j = 0; j < kTailleBloc; ++j)
-        {
-            b.cutoff[j][voie] = cutoff;
-            b.gain[j][voie] = g;
-            b.retour[j][voie] = retour;
-        }
-        resultat = 1;
-    }
-    else
-    {
-        double cutoff = 0.0;
-        for (int j = 0; j < kTailleBloc; ++j)
-        {
-            cutoff = CutoffDeModulation(mod[j]);
-            b.cutoff[j][voie] = cutoff;
-        }
-        CoefficientsLadder(cutoff, ligne, limite);
-        resultat = 2;
-    }
-
-    const double kick = mGainKick * mKick;
-    for (int j = 0; j < kTailleBloc; ++j)
-        b.entree[j][voie] = static_cast<double>(in[j]) + kick;
-
     if (vantor)
         for (int s = 0; s < 2; ++s)
         {
@@ -570,10 +537,21 @@ int CFiltrage::PrepareLadder(SBlocsLadder<L>& b, int voie)
         b.inverse[1][voie] = 1.0 / (1.5 * 0.99999);
     }
     b.echelle[voie] = vantor ? 1.7 : 1.0;
-    return resultat;
+
+    v.entree = mBlocEntree;
+    v.modulation = mBlocModulation;
+    v.sortie = mSortie.data;
+    v.kick = mGainKick * mKick;
+    v.cutoffBase = mCutoffModuleBase;
+    v.parEchantillon = !parBloc;
+    v.cutoff = CutoffDeModulation(mBlocModulation[parBloc ? 0 : kTailleBloc - 1]);
+    CoefficientsLadder(v.cutoff, ligne, limite);
+    v.gain = static_cast<double>(mGainLadder);
+    v.retour = mResonanceUtilisee * mCompensationResonance;
+    return true;
 }
 
-// Takes the states and the output of lane `voie` back from b after the block.
+// Takes the states of lane `voie` back from b after the block.
 template <int L>
 void CFiltrage::TermineLadder(const SBlocsLadder<L>& b, int voie)
 {
@@ -585,23 +563,81 @@ void CFiltrage::TermineLadder(const SBlocsLadder<L>& b, int voie)
         mHistoriqueLadder[k] = b.historique[i][voie];
     // 64 sub-steps were written from the old position.
     mIndexHistoriqueLadder = (mIndexHistoriqueLadder + 2 * kTailleBloc) % kTailleHistorique;
-
-    float* out = mSortie.data;
-    for (int j = 0; j < kTailleBloc; ++j)
-        out[j] = EchantillonSansDenormal(b.sortie[j][voie]);
     mEchantillonEntree = mBlocEntree[kTailleBloc - 1];
-    mEchantillonSortie = out[kTailleBloc - 1];
+    mEchantillonSortie = mSortie.data[kTailleBloc - 1];
+}
+
+// The block of the n lanes prepared in b: the per-sample rows (inputs, cutoffs and,
+// where they hold for the block, the coefficients), the ladder, and the outputs.
+// The rows are walked sample by sample across the lanes, so that each row stays in
+// cache while the lanes' blocks are read and written in order.
+template <int L>
+void CFiltrage::LadderGroupe(SBlocsLadder<L>& b, const SVoieLadder* voies, int n, bool avx2)
+{
+    bool parEchantillon = false;
+    for (int l = 0; l < n; ++l)
+        parEchantillon = parEchantillon || voies[l].parEchantillon;
+
+    for (int j = 0; j < kTailleBloc; ++j)
+        for (int l = 0; l < n; ++l)
+        {
+            const SVoieLadder& v = voies[l];
+            b.entree[j][l] = static_cast<double>(v.entree[j]) + v.kick;
+            if (v.parEchantillon)
+                b.cutoff[j][l] =
+                    static_cast<double>(static_cast<float>(v.cutoffBase * static_cast<double>(RapportDemiTonFiltre(v.modulation[j]))));
+            else
+            {
+                b.cutoff[j][l] = v.cutoff;
+                b.gain[j][l] = v.gain;
+                b.retour[j][l] = v.retour;
+            }
+        }
+
+    const int W = L == 1 ? 1 : (avx2 ? 4 : 2); // lanes per kernel step
+    const int paquets = (n + W - 1) / W;
+    for (int voie = n; voie < paquets * W; ++voie)
+        VideVoieLadder(b, voie);
+
+    // A lane whose coefficients hold for the block gets the same values again from
+    // its constant cutoff row.
+    const double unSurFreqEch = static_cast<double>(mUnSurFreqEch);
+    if constexpr (L == 1)
+    {
+        (void)avx2;
+        if (parEchantillon)
+            noyau_ladder::CoefficientsLadderGroupe<noyau_ladder::V2>(b, 1, unSurFreqEch);
+        noyau_ladder::BlocLadder<double>(b, 1);
+    }
+    else
+    {
+        static_assert(L == kVoiesGroupeLadder, "the group kernels are built for the group workspace");
+        if (avx2)
+        {
+            if (parEchantillon)
+                noyau_ladder_avx2::CoefficientsLadder(b, paquets, unSurFreqEch);
+            noyau_ladder_avx2::BlocLadder(b, paquets);
+        }
+        else
+        {
+            if (parEchantillon)
+                noyau_ladder::CoefficientsLadderGroupe<noyau_ladder::V2>(b, paquets, unSurFreqEch);
+            noyau_ladder::BlocLadder<noyau_ladder::V2>(b, paquets);
+        }
+    }
+
+    for (int j = 0; j < kTailleBloc; ++j)
+        for (int l = 0; l < n; ++l)
+            voies[l].sortie[j] = EchantillonSansDenormal(b.sortie[j][l]);
 }
 
 void CFiltrage::FiltrageLowNonLin()
 {
     SBlocsLadder<1> b;
-    const int preparation = PrepareLadder(b, 0);
-    if (preparation == 0)
+    SVoieLadder v;
+    if (!PrepareLadder(b, 0, v))
         return;
-    if (preparation == 2)
-        noyau_ladder::CoefficientsLadderGroupe<noyau_ladder::V2>(b, 1, static_cast<double>(mUnSurFreqEch));
-    noyau_ladder::BlocLadder<double>(b, 1);
+    LadderGroupe(b, &v, 1, false);
     TermineLadder(b, 0);
 }
 
@@ -621,8 +657,8 @@ void CFiltrage::FiltrageGroupe(CFiltrage* const* filtres, float* const* travail,
         FiltrageGroupe(filtres, travail, kMaxGroupe, b);
 
     CFiltrage* ladders[kMaxGroupe];
+    SVoieLadder voies[kMaxGroupe];
     int n = 0;
-    bool parEchantillon = false;
     for (int i = 0; i < nombre; ++i)
     {
         CFiltrage& f = *filtres[i];
@@ -631,9 +667,8 @@ void CFiltrage::FiltrageGroupe(CFiltrage* const* filtres, float* const* travail,
         switch (f.mMode)
         {
         case kPasseBas:
-            if (const int preparation = f.PrepareLadder(b, n))
+            if (f.PrepareLadder(b, n, voies[n]))
             {
-                parEchantillon = parEchantillon || preparation == 2;
                 ladders[n++] = &f;
                 continue;
             }
@@ -648,24 +683,7 @@ void CFiltrage::FiltrageGroupe(CFiltrage* const* filtres, float* const* travail,
     if (n == 0)
         return;
 
-    const bool avx2 = LadderAvx2();
-    const int W = avx2 ? 4 : 2;
-    const int paquets = (n + W - 1) / W;
-    for (int voie = n; voie < paquets * W; ++voie)
-        VideVoieLadder(b, voie);
-    const double unSurFreqEch = static_cast<double>(mUnSurFreqEch);
-    if (avx2)
-    {
-        if (parEchantillon)
-            noyau_ladder_avx2::CoefficientsLadder(b, paquets, unSurFreqEch);
-        noyau_ladder_avx2::BlocLadder(b, paquets);
-    }
-    else
-    {
-        if (parEchantillon)
-            noyau_ladder::CoefficientsLadderGroupe<noyau_ladder::V2>(b, paquets, unSurFreqEch);
-        noyau_ladder::BlocLadder<noyau_ladder::V2>(b, paquets);
-    }
+    LadderGroupe(b, voies, n, LadderAvx2());
     for (int voie = 0; voie < n; ++voie)
     {
         ladders[voie]->TermineLadder(b, voie);

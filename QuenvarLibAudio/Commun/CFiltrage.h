@@ -120,9 +120,11 @@ private:
     void CalculFiltreSVBandReject();
 
     template <int L>
-    int PrepareLadder(SBlocsLadder<L>& b, int voie);
+    bool PrepareLadder(SBlocsLadder<L>& b, int voie, SVoieLadder& v);
     template <int L>
     void TermineLadder(const SBlocsLadder<L>& b, int voie);
+    template <int L>
+    static void LadderGroupe(SBlocsLadder<L>& b, const SVoieLadder* voies, int n, bool avx2);
     template <int Sortie>
     void PasSV();
     template <int Sortie>

@@ -49,3 +49,20 @@ struct SBlocsLadder
     alignas(64) double unSurDoubleFreqEch[L];
     alignas(64) double echelleThermique[L];
 };
+
+// What a filter hands the group for its lane besides the states: where its input
+// and modulation blocks are and where its output goes, the input offset (kick), and
+// how its coefficients are drawn (from every sample's modulation, or once for the
+// block with the values given).
+struct SVoieLadder
+{
+    const float* entree = nullptr;
+    const float* modulation = nullptr;
+    float* sortie = nullptr;
+    double kick = 0.0;
+    double cutoffBase = 0.0;
+    bool parEchantillon = false;
+    double cutoff = 0.0;
+    double gain = 0.0;
+    double retour = 0.0;
+};

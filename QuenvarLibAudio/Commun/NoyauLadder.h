@@ -172,8 +172,9 @@ __attribute__((always_inline)) inline void CoefficientsLadderGroupe(SBlocsLadder
 {
     constexpr int W = STraits<T>::kVoies;
     constexpr int N = SBlocsLadder<L>::kEchantillons;
-    if (L == 1)
+    if constexpr (L == 1)
     {
+        (void)nbPaquets;
         T c[5];
         for (int k = 0; k < 5; ++k)
             c[k] = Diffuse<T>(b.compensation[k][0]);
@@ -188,24 +189,26 @@ __attribute__((always_inline)) inline void CoefficientsLadderGroupe(SBlocsLadder
             Ecrit(&b.gain[j][0], g);
             Ecrit(&b.retour[j][0], r);
         }
-        return;
     }
-    for (int p = 0; p < nbPaquets; ++p)
+    else
     {
-        const int o = p * W;
-        T c[5];
-        for (int k = 0; k < 5; ++k)
-            c[k] = Lit<T>(&b.compensation[k][o]);
-        const T limite = Lit<T>(&b.limite[o]);
-        const T ud = Lit<T>(&b.unSurDoubleFreqEch[o]);
-        const T echelle = Lit<T>(&b.echelleThermique[o]);
-        const T resonance = Lit<T>(&b.resonance[o]);
-        for (int j = 0; j < N; ++j)
+        for (int p = 0; p < nbPaquets; ++p)
         {
-            T g, r;
-            CoefficientsLadder(Lit<T>(&b.cutoff[j][o]), limite, c, unSurFreqEch, ud, echelle, resonance, g, r);
-            Ecrit(&b.gain[j][o], g);
-            Ecrit(&b.retour[j][o], r);
+            const int o = p * W;
+            T c[5];
+            for (int k = 0; k < 5; ++k)
+                c[k] = Lit<T>(&b.compensation[k][o]);
+            const T limite = Lit<T>(&b.limite[o]);
+            const T ud = Lit<T>(&b.unSurDoubleFreqEch[o]);
+            const T echelle = Lit<T>(&b.echelleThermique[o]);
+            const T resonance = Lit<T>(&b.resonance[o]);
+            for (int j = 0; j < N; ++j)
+            {
+                T g, r;
+                CoefficientsLadder(Lit<T>(&b.cutoff[j][o]), limite, c, unSurFreqEch, ud, echelle, resonance, g, r);
+                Ecrit(&b.gain[j][o], g);
+                Ecrit(&b.retour[j][o], r);
+            }
         }
     }
 }

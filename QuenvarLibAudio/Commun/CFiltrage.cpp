@@ -574,25 +574,50 @@ void CFiltrage::TermineLadder(const SBlocsLadder<L>& b, int voie)
 template <int L>
 void CFiltrage::LadderGroupe(SBlocsLadder<L>& b, const SVoieLadder* voies, int n, bool avx2)
 {
-    bool parEchantillon = false;
+    const float* entrees[L];
+    double kicks[L];
+    int parEchantillon[L];
+    int parBloc[L];
+    int nbParEchantillon = 0;
+    int nbParBloc = 0;
     for (int l = 0; l < n; ++l)
-        parEchantillon = parEchantillon || voies[l].parEchantillon;
+    {
+        entrees[l] = voies[l].entree;
+        kicks[l] = voies[l].kick;
+        if (voies[l].parEchantillon)
+            parEchantillon[nbParEchantillon++] = l;
+        else
+            parBloc[nbParBloc++] = l;
+    }
 
     for (int j = 0; j < kTailleBloc; ++j)
         for (int l = 0; l < n; ++l)
+            b.entree[j][l] = static_cast<double>(entrees[l][j]) + kicks[l];
+    // Lanes whose coefficients follow the modulation: the cutoff of every sample, a
+    // lane at a time, then into the rows.
+    for (int i = 0; i < nbParEchantillon; ++i)
+    {
+        const SVoieLadder& v = voies[parEchantillon[i]];
+        float rapports[kTailleBloc];
+        for (int j = 0; j < kTailleBloc; ++j)
+            rapports[j] = RapportDemiTonFiltre(v.modulation[j]);
+        const int l = parEchantillon[i];
+        const double base = v.cutoffBase;
+        for (int j = 0; j < kTailleBloc; ++j)
+            b.cutoff[j][l] = static_cast<double>(static_cast<float>(base * static_cast<double>(rapports[j])));
+    }
+    // Lanes whose coefficients hold for the block.
+    for (int i = 0; i < nbParBloc; ++i)
+    {
+        const SVoieLadder& v = voies[parBloc[i]];
+        const int l = parBloc[i];
+        for (int j = 0; j < kTailleBloc; ++j)
         {
-            const SVoieLadder& v = voies[l];
-            b.entree[j][l] = static_cast<double>(v.entree[j]) + v.kick;
-            if (v.parEchantillon)
-                b.cutoff[j][l] =
-                    static_cast<double>(static_cast<float>(v.cutoffBase * static_cast<double>(RapportDemiTonFiltre(v.modulation[j]))));
-            else
-            {
-                b.cutoff[j][l] = v.cutoff;
-                b.gain[j][l] = v.gain;
-                b.retour[j][l] = v.retour;
-            }
+            b.cutoff[j][l] = v.cutoff;
+            b.gain[j][l] = v.gain;
+            b.retour[j][l] = v.retour;
         }
+    }
 
     const int W = L == 1 ? 1 : (avx2 ? 4 : 2); // lanes per kernel step
     const int paquets = (n + W - 1) / W;
@@ -605,7 +630,7 @@ void CFiltrage::LadderGroupe(SBlocsLadder<L>& b, const SVoieLadder* voies, int n
     if constexpr (L == 1)
     {
         (void)avx2;
-        if (parEchantillon)
+        if (nbParEchantillon > 0)
             noyau_ladder::CoefficientsLadderGroupe<noyau_ladder::V2>(b, 1, unSurFreqEch);
         noyau_ladder::BlocLadder<double>(b, 1);
     }
@@ -614,13 +639,13 @@ void CFiltrage::LadderGroupe(SBlocsLadder<L>& b, const SVoieLadder* voies, int n
         static_assert(L == kVoiesGroupeLadder, "the group kernels are built for the group workspace");
         if (avx2)
         {
-            if (parEchantillon)
+            if (nbParEchantillon > 0)
                 noyau_ladder_avx2::CoefficientsLadder(b, paquets, unSurFreqEch);
             noyau_ladder_avx2::BlocLadder(b, paquets);
         }
         else
         {
-            if (parEchantillon)
+            if (nbParEchantillon > 0)
                 noyau_ladder::CoefficientsLadderGroupe<noyau_ladder::V2>(b, paquets, unSurFreqEch);
             noyau_ladder::BlocLadder<noyau_ladder::V2>(b, paquets);
         }

@@ -1,6 +1,7 @@
 #include "QuenvarLibAudio/Commun/COscillateurDSP.h"
 
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
+#include "QuenvarLibAudio/Commun/PointFixe.h"
 #include "QuenvarLibAudio/Commun/TablesAudio.h"
 #include "QuenvarLibAudio/Commun/TablesCreneau.h"
 
@@ -535,7 +536,38 @@ void COscillateurDSP::FacteursDerive()
         mDeriveScie[i] = mDeriveScie[32 + i];
         mDeriveFront[i] = mDeriveFront[32 + i];
     }
+    // The drift depths for this block's frequency.
     const float f = mFreqPrecedente[0];
+    float ka = 0.0f;
+    float kb = 0.0f;
+    bool fixe = false;
+    if (f < 32.0f)
+    {
+        ka = 0.01f;
+        kb = 0.05f;
+    }
+    else if (f < 65.0f)
+    {
+        ka = 0.005f;
+        kb = 0.02f;
+    }
+    else if (f < 130.0f)
+    {
+        ka = 0.005f;
+        kb = 0.03f;
+    }
+    else if (f < 1000.0f)
+    {
+        ka = 0.001f;
+        kb = 0.005f;
+    }
+    else if (f < 1500.0f)
+    {
+        ka = 0.0007f;
+        kb = 0.001f;
+    }
+    else
+        fixe = true;
     float z = mChaosFront;
     for (int i = 0; i < 16; ++i)
     {
@@ -544,35 +576,8 @@ void COscillateurDSP::FacteursDerive()
             z = 1e-5f;
         if (z > 0.999999f)
             z = 0.99999f;
-        float a;
-        float b;
-        if (f < 32.0f)
-        {
-            a = 1.0f - 0.01f * z;
-            b = 1.0f - 0.05f * z;
-        }
-        else if (f < 65.0f)
-        {
-            a = 1.0f - 0.005f * z;
-            b = 1.0f - 0.02f * z;
-        }
-        else if (f < 130.0f)
-        {
-            a = 1.0f - 0.005f * z;
-            b = 1.0f - 0.03f * z;
-        }
-        else if (f < 1000.0f)
-        {
-            a = 1.0f - 0.001f * z;
-            b = 1.0f - 0.005f * z;
-        }
-        else if (f < 1500.0f)
-        {
-            a = 1.0f - 0.0007f * z;
-            b = 1.0f - 0.001f * z;
-        }
-        else
-            a = b = 1.0f;
+        const float a = fixe ? 1.0f : 1.0f - ka * z;
+        const float b = fixe ? 1.0f : 1.0f - kb * z;
         mDeriveScie[8 + 2 * i] = mDeriveScie[9 + 2 * i] = a;
         mDeriveFront[8 + 2 * i] = mDeriveFront[9 + 2 * i] = b;
     }
@@ -582,6 +587,25 @@ void COscillateurDSP::FacteursDerive()
 // --- band-limited steps -------------------------------------------------------------
 
 void COscillateurDSP::Periode(float f, double largeur, SPeriode& p) const
+{
+    for (const SPeriodeMemorisee& m : mPeriodes)
+        if (PointFixe(m.f, f) && PointFixe(m.largeur, largeur) && PointFixe(m.freqEch, mFreqEch) &&
+            PointFixe(m.freqSurEch, mFreqSurEch))
+        {
+            p = m.p;
+            return;
+        }
+    CalculePeriode(f, largeur, p);
+    SPeriodeMemorisee& m = mPeriodes[mProchainePeriode];
+    mProchainePeriode ^= 1;
+    m.f = f;
+    m.largeur = largeur;
+    m.freqEch = mFreqEch;
+    m.freqSurEch = mFreqSurEch;
+    m.p = p;
+}
+
+void COscillateurDSP::CalculePeriode(float f, double largeur, SPeriode& p) const
 {
     const double fe = static_cast<double>(f) * DeriveMoyenneScie(f);
     p.w = fe / mFreqEch;
@@ -663,6 +687,9 @@ void COscillateurDSP::PasseScieEtPulse(bool scie, bool pulse, float* sortieScie,
     const bool parEchantillon = mPrecedenteParEchantillon;
     const double unSurOs = 1.0 / mOs;
 
+    // The pulse level and state live in registers through the loop.
+    float niveauPulse = mPulse;
+    int etatPulse = mEtatPulse;
     double u = mPhase;
     SPeriode p;
     Periode(mFreqPrecedente[0], largeur, p);
@@ -675,10 +702,10 @@ void COscillateurDSP::PasseScieEtPulse(bool scie, bool pulse, float* sortieScie,
         if (v != 0.0f)
         {
             const int e = OffsetSynchro(v);
-            if (mEtatPulse == 0)
+            if (etatPulse == 0)
             {
-                mPulse = demiI;
-                mEtatPulse = 1;
+                niveauPulse = demiI;
+                etatPulse = 1;
                 if (pulse)
                     AjouteMarche(mAccPulse, s, B[s], e, mTablePulse);
             }
@@ -695,24 +722,26 @@ void COscillateurDSP::PasseScieEtPulse(bool scie, bool pulse, float* sortieScie,
             const int e = Offset(u, p.pas, p.pas);
             if (scie)
                 AjouteMarche(mAccScie, s, A[s], e, mTableScie);
-            if (pulse && mEtatPulse == 0)
+            if (pulse && etatPulse == 0)
                 AjouteMarche(mAccPulse, s, B[s], e, mTablePulse);
-            mPulse = demiI;
-            mEtatPulse = 1;
+            niveauPulse = demiI;
+            etatPulse = 1;
             u += A[s];
         }
-        else if (u <= p.g && mEtatPulse == 1)
+        else if (u <= p.g && etatPulse == 1)
         {
-            mPulse = -demiI;
-            mEtatPulse = 0;
+            niveauPulse = -demiI;
+            etatPulse = 0;
             if (pulse)
                 AjouteMarche(mAccPulse, s, -B[s], Offset(u, p.pas, p.pasHaut), mTablePulse);
         }
         const float uf = static_cast<float>(u);
-        sortiePulse[s] = mPulse;
+        sortiePulse[s] = niveauPulse;
         sortieScie[s] = H * uf;
-        aux[s] = (pulse ? mPulse - demiI : 0.0f) + (scie ? H * (uf - 0.5f) : 0.0f);
+        aux[s] = (pulse ? niveauPulse - demiI : 0.0f) + (scie ? H * (uf - 0.5f) : 0.0f);
     }
+    mPulse = niveauPulse;
+    mEtatPulse = etatPulse;
     mPhase = u;
 
     AnticipationScieEtPulse(scie, pulse);

@@ -230,17 +230,23 @@ __attribute__((always_inline)) inline void BlocLadder(SBlocsLadder<L>& b, int nb
     {
         for (int sousPas = 0; sousPas < 2; ++sousPas)
         {
+            // The ladder input of every lane, then its first stage.
+            double tanhEntree[L];
+            for (int p = 0; p < nbPaquets; ++p)
+            {
+                const int o = p * W;
+                const T a = Lit<T>(&b.entree[j][o]) - Lit<T>(&b.retour[j][o]) * Lit<T>(&b.retourLadder[o]);
+                Ecrit(&tanhEntree[o], TanhThermique(a));
+            }
             for (int p = 0; p < nbPaquets; ++p)
             {
                 const int o = p * W;
                 const T g = Lit<T>(&b.gain[j][o]);
-                const T a = Lit<T>(&b.entree[j][o]) - Lit<T>(&b.retour[j][o]) * Lit<T>(&b.retourLadder[o]);
-                const T ta = TanhThermique(a);
-                const T s = Lit<T>(&b.etage[0][o]) + g * (ta - Lit<T>(&b.tanhEtage[0][o]));
+                const T s = Lit<T>(&b.etage[0][o]) + g * (Lit<T>(&tanhEntree[o]) - Lit<T>(&b.tanhEtage[0][o]));
                 Ecrit(&b.etage[0][o], s);
                 Ecrit(&b.tanhEtage[0][o], TanhThermique(s));
             }
-            for (int e = 1; e < 4; ++e)
+            for (int e = 1; e < 3; ++e)
                 for (int p = 0; p < nbPaquets; ++p)
                 {
                     const int o = p * W;
@@ -252,7 +258,10 @@ __attribute__((always_inline)) inline void BlocLadder(SBlocsLadder<L>& b, int nb
             for (int p = 0; p < nbPaquets; ++p)
             {
                 const int o = p * W;
-                const T s4 = Lit<T>(&b.etage[3][o]);
+                const T g = Lit<T>(&b.gain[j][o]);
+                const T s4 = Lit<T>(&b.etage[3][o]) + g * (Lit<T>(&b.tanhEtage[2][o]) - Lit<T>(&b.tanhEtage[3][o]));
+                Ecrit(&b.etage[3][o], s4);
+                Ecrit(&b.tanhEtage[3][o], TanhThermique(s4));
                 const T sortie = 0.5 * (s4 + Lit<T>(&b.etage4Precedent[o]));
                 Ecrit(&b.etage4Precedent[o], s4);
                 const T y = Sature(sortie, Lit<T>(&b.seuil[sousPas][o]), Lit<T>(&b.unMoinsSeuil[sousPas][o]),

@@ -666,14 +666,23 @@ void CFiltrage::FiltrageLowNonLin()
     TermineLadder(b, 0);
 }
 
+namespace {
+bool sLadderAvx2Autorise = true;
+} // namespace
+
 bool CFiltrage::LadderAvx2()
 {
 #if defined(__x86_64__) || defined(__i386__)
     static const bool avx2 = noyau_ladder_avx2::Compile() && __builtin_cpu_supports("avx2");
-    return avx2;
+    return avx2 && sLadderAvx2Autorise;
 #else
     return false;
 #endif
+}
+
+void CFiltrage::AutoriseLadderAvx2(bool autorise)
+{
+    sLadderAvx2Autorise = autorise;
 }
 
 void CFiltrage::FiltrageGroupe(CFiltrage* const* filtres, float* const* travail, int nombre, CEspaceGroupe& b)

@@ -83,8 +83,12 @@ public:
     using CEspaceGroupe = SBlocsLadder<kMaxGroupe>;
     static void FiltrageGroupe(CFiltrage* const* filtres, float* const* travail, int nombre, CEspaceGroupe& espace);
 
-    // Whether the side-by-side ladders run on 256-bit registers on this processor.
+    // Whether the side-by-side ladders run on 256-bit registers (AVX2, when the
+    // processor has it and it is allowed). Both kernels give the same bits; checks
+    // compare them by disallowing AVX2 for a while. Not synchronised: set it while no
+    // filter renders.
     static bool LadderAvx2();
+    static void AutoriseLadderAvx2(bool autorise);
 
     // Read-only views of the state, for the owner's checks.
     double CutoffUtilise() const { return mCutoffUtilise; }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 namespace {
 
@@ -419,9 +420,14 @@ void COscillateurDSP::Generation()
 
     if (mix)
     {
+        // A wave that does not run adds a block of zeros.
+        static const float kZeros[kTailleBloc] = {};
+        const float* a = scie ? bufScie : kZeros;
+        const float* b = pulse ? bufPulse : kZeros;
+        const float* c = triangle ? bufTriangle : kZeros;
         float* sortie = mSorties[kSortieMix].data;
         for (int j = 0; j < kTailleBloc; ++j)
-            sortie[j] = (scie ? bufScie[j] : 0.0f) + (pulse ? bufPulse[j] : 0.0f) + (triangle ? bufTriangle[j] : 0.0f);
+            sortie[j] = a[j] + b[j] + c[j];
     }
     else
     {
@@ -693,53 +699,69 @@ void COscillateurDSP::PasseScieEtPulse(bool scie, bool pulse, float* sortieScie,
     double u = mPhase;
     SPeriode p;
     Periode(mFreqPrecedente[0], largeur, p);
-    for (int s = 0; s < kTailleBloc; ++s)
-    {
-        if (parEchantillon)
-            Periode(mFreqPrecedente[s], largeur, p);
-        u -= p.w;
-        const float v = synchro != nullptr ? synchro[s] : 0.0f;
-        if (v != 0.0f)
+    // One loop, built for each of: a period per sample or for the block, a sync input
+    // or none, so that the common case runs without the tests of the others.
+    auto boucle = [&](auto periodeParEchantillon, auto avecSynchro) {
+        SPeriode q = p; // a copy of its own, which nothing else can reach, stays in registers
+        for (int s = 0; s < kTailleBloc; ++s)
         {
-            const int e = OffsetSynchro(v);
-            if (etatPulse == 0)
+            if (decltype(periodeParEchantillon)::value)
+                Periode(mFreqPrecedente[s], largeur, q);
+            u -= q.w;
+            const float v = decltype(avecSynchro)::value ? synchro[s] : 0.0f;
+            if (v != 0.0f)
             {
+                const int e = OffsetSynchro(v);
+                if (etatPulse == 0)
+                {
+                    niveauPulse = demiI;
+                    etatPulse = 1;
+                    if (pulse)
+                        AjouteMarche(mAccPulse, s, B[s], e, mTablePulse);
+                }
+                const double u2 = 0.55 - q.w * (1.0 + e * unSurOs);
+                if (scie)
+                {
+                    const float h = parEchantillon ? static_cast<float>(A[s] * (0.5 - u)) : static_cast<float>(u2 - u);
+                    AjouteMarche(mAccScie, s, h, e, mTableScie);
+                }
+                u = u2;
+            }
+            else if (u <= q.e)
+            {
+                const int e = Offset(u, q.pas, q.pas);
+                if (scie)
+                    AjouteMarche(mAccScie, s, A[s], e, mTableScie);
+                if (pulse && etatPulse == 0)
+                    AjouteMarche(mAccPulse, s, B[s], e, mTablePulse);
                 niveauPulse = demiI;
                 etatPulse = 1;
-                if (pulse)
-                    AjouteMarche(mAccPulse, s, B[s], e, mTablePulse);
+                u += A[s];
             }
-            const double u2 = 0.55 - p.w * (1.0 + e * unSurOs);
-            if (scie)
+            else if (u <= q.g && etatPulse == 1)
             {
-                const float h = parEchantillon ? static_cast<float>(A[s] * (0.5 - u)) : static_cast<float>(u2 - u);
-                AjouteMarche(mAccScie, s, h, e, mTableScie);
+                niveauPulse = -demiI;
+                etatPulse = 0;
+                if (pulse)
+                    AjouteMarche(mAccPulse, s, -B[s], Offset(u, q.pas, q.pasHaut), mTablePulse);
             }
-            u = u2;
+            const float uf = static_cast<float>(u);
+            sortiePulse[s] = niveauPulse;
+            sortieScie[s] = H * uf;
+            aux[s] = (pulse ? niveauPulse - demiI : 0.0f) + (scie ? H * (uf - 0.5f) : 0.0f);
         }
-        else if (u <= p.e)
-        {
-            const int e = Offset(u, p.pas, p.pas);
-            if (scie)
-                AjouteMarche(mAccScie, s, A[s], e, mTableScie);
-            if (pulse && etatPulse == 0)
-                AjouteMarche(mAccPulse, s, B[s], e, mTablePulse);
-            niveauPulse = demiI;
-            etatPulse = 1;
-            u += A[s];
-        }
-        else if (u <= p.g && etatPulse == 1)
-        {
-            niveauPulse = -demiI;
-            etatPulse = 0;
-            if (pulse)
-                AjouteMarche(mAccPulse, s, -B[s], Offset(u, p.pas, p.pasHaut), mTablePulse);
-        }
-        const float uf = static_cast<float>(u);
-        sortiePulse[s] = niveauPulse;
-        sortieScie[s] = H * uf;
-        aux[s] = (pulse ? niveauPulse - demiI : 0.0f) + (scie ? H * (uf - 0.5f) : 0.0f);
+    };
+    if (parEchantillon)
+    {
+        if (synchro != nullptr)
+            boucle(std::true_type(), std::true_type());
+        else
+            boucle(std::true_type(), std::false_type());
     }
+    else if (synchro != nullptr)
+        boucle(std::false_type(), std::true_type());
+    else
+        boucle(std::false_type(), std::false_type());
     mPulse = niveauPulse;
     mEtatPulse = etatPulse;
     mPhase = u;

@@ -95,15 +95,15 @@ void Filtre(benchmark::State& state, int type, int mode, int modulation)
 // by side): nanoseconds per filter-sample. modulation as for Filtre.
 void FiltresGroupe(benchmark::State& state, int type, int modulation)
 {
-    constexpr int N = CFiltrage::kMaxGroupe;
+    const int N = static_cast<int>(state.range(0));
     SetFreqEchGlobale(44100.0f);
     auto pool = std::make_unique<CBufferPoolAudio>();
     auto filtres = std::make_unique<CFiltrage[]>(N);
     auto espace = std::make_unique<CFiltrage::CEspaceGroupe>();
     auto travail = std::make_unique<float[]>(N * 64);
     SSource audio(COMPLETE), controle(MINIMALE), enveloppe(COMPLETE);
-    CFiltrage* adresses[N];
-    float* zones[N];
+    CFiltrage* adresses[CFiltrage::kMaxGroupe];
+    float* zones[CFiltrage::kMaxGroupe];
     for (int i = 0; i < N; ++i)
     {
         CFiltrage& f = filtres[i];
@@ -311,9 +311,9 @@ void BM_LfoAllWaves(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LadderBlockRateCutoff);
-BENCHMARK(BM_LadderGroupBlockRateCutoff);
-BENCHMARK(BM_LadderGroupAudioRateCutoff);
-BENCHMARK(BM_LadderGroupVectorVoicing);
+BENCHMARK(BM_LadderGroupBlockRateCutoff)->Arg(CFiltrage::kMaxGroupe);
+BENCHMARK(BM_LadderGroupAudioRateCutoff)->Arg(CFiltrage::kMaxGroupe);
+BENCHMARK(BM_LadderGroupVectorVoicing)->Arg(8)->Arg(16)->Arg(CFiltrage::kMaxGroupe);
 BENCHMARK(BM_LadderAudioRateCutoff);
 BENCHMARK(BM_LadderUnmodulated);
 BENCHMARK(BM_LadderVectorVoicing);

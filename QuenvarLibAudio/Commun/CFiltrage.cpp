@@ -51,7 +51,8 @@ template <int L>
 void VideVoieLadder(SBlocsLadder<L>& b, int voie)
 {
     for (int j = 0; j < kTailleBloc; ++j)
-        b.entree[j][voie] = b.gain[j][voie] = b.retour[j][voie] = 0.0;
+        b.entree[j][voie] = b.cutoff[j][voie] = 0.0;
+    b.gain[voie] = b.retour[voie] = 0.0;
     for (int i = 0; i < 4; ++i)
         b.etage[i][voie] = b.tanhEtage[i][voie] = 0.0;
     b.etage4Precedent[voie] = b.retourLadder[voie] = 0.0;
@@ -60,8 +61,6 @@ void VideVoieLadder(SBlocsLadder<L>& b, int voie)
     for (int s = 0; s < 2; ++s)
         b.seuil[s][voie] = b.unMoinsSeuil[s][voie] = b.inverse[s][voie] = 0.0;
     b.echelle[voie] = 0.0;
-    for (int j = 0; j < kTailleBloc; ++j)
-        b.cutoff[j][voie] = 0.0;
     b.limite[voie] = b.resonance[voie] = b.unSurDoubleFreqEch[voie] = b.echelleThermique[voie] = 0.0;
     for (int k = 0; k < 5; ++k)
         b.compensation[k][voie] = 0.0;
@@ -72,8 +71,7 @@ void VideVoieLadder(SBlocsLadder<L>& b, int voie)
 // The side-by-side ladder built for 256-bit registers (CFiltrageLadderAvx2.cpp).
 namespace noyau_ladder_avx2 {
 bool Compile();
-void CoefficientsLadder(SBlocsLadder<kVoiesGroupeLadder>& b, int nbPaquets, double unSurFreqEch);
-void BlocLadder(SBlocsLadder<kVoiesGroupeLadder>& b, int nbPaquets);
+void BlocLadder(SBlocsLadder<kVoiesGroupeLadder>& b, int nbPaquets, bool parEchantillon, double unSurFreqEch);
 } // namespace noyau_ladder_avx2
 
 CFiltrage::CFiltrage() = default;
@@ -567,56 +565,47 @@ void CFiltrage::TermineLadder(const SBlocsLadder<L>& b, int voie)
     mEchantillonSortie = mSortie.data[kTailleBloc - 1];
 }
 
-// The block of the n lanes prepared in b: the per-sample rows (inputs, cutoffs and,
-// where they hold for the block, the coefficients), the ladder, and the outputs.
-// The rows are walked sample by sample across the lanes, so that each row stays in
-// cache while the lanes' blocks are read and written in order.
+// The block of the n lanes prepared in b: the per-sample rows (inputs and, where
+// coefficients follow the modulation, cutoffs), the ladder, and the outputs.
 template <int L>
 void CFiltrage::LadderGroupe(SBlocsLadder<L>& b, const SVoieLadder* voies, int n, bool avx2)
 {
     const float* entrees[L];
     double kicks[L];
-    int parEchantillon[L];
-    int parBloc[L];
     int nbParEchantillon = 0;
-    int nbParBloc = 0;
     for (int l = 0; l < n; ++l)
     {
         entrees[l] = voies[l].entree;
         kicks[l] = voies[l].kick;
-        if (voies[l].parEchantillon)
-            parEchantillon[nbParEchantillon++] = l;
-        else
-            parBloc[nbParBloc++] = l;
+        nbParEchantillon += voies[l].parEchantillon ? 1 : 0;
     }
+    const bool parEchantillon = nbParEchantillon > 0;
 
     for (int j = 0; j < kTailleBloc; ++j)
         for (int l = 0; l < n; ++l)
             b.entree[j][l] = static_cast<double>(entrees[l][j]) + kicks[l];
-    // Lanes whose coefficients follow the modulation: the cutoff of every sample, a
-    // lane at a time, then into the rows.
-    for (int i = 0; i < nbParEchantillon; ++i)
+    for (int l = 0; l < n; ++l)
     {
-        const SVoieLadder& v = voies[parEchantillon[i]];
-        float rapports[kTailleBloc];
-        for (int j = 0; j < kTailleBloc; ++j)
-            rapports[j] = RapportDemiTonFiltre(v.modulation[j]);
-        const int l = parEchantillon[i];
-        const double base = v.cutoffBase;
-        for (int j = 0; j < kTailleBloc; ++j)
-            b.cutoff[j][l] = static_cast<double>(static_cast<float>(base * static_cast<double>(rapports[j])));
-    }
-    // Lanes whose coefficients hold for the block.
-    for (int i = 0; i < nbParBloc; ++i)
-    {
-        const SVoieLadder& v = voies[parBloc[i]];
-        const int l = parBloc[i];
-        for (int j = 0; j < kTailleBloc; ++j)
+        const SVoieLadder& v = voies[l];
+        if (v.parEchantillon)
         {
-            b.cutoff[j][l] = v.cutoff;
-            b.gain[j][l] = v.gain;
-            b.retour[j][l] = v.retour;
+            // The cutoff of every sample.
+            float rapports[kTailleBloc];
+            for (int j = 0; j < kTailleBloc; ++j)
+                rapports[j] = RapportDemiTonFiltre(v.modulation[j]);
+            const double base = v.cutoffBase;
+            for (int j = 0; j < kTailleBloc; ++j)
+                b.cutoff[j][l] = static_cast<double>(static_cast<float>(base * static_cast<double>(rapports[j])));
         }
+        else if (parEchantillon)
+        {
+            // Among lanes that follow their modulation, a lane whose coefficients hold
+            // for the block gets the same values again from its constant cutoff.
+            for (int j = 0; j < kTailleBloc; ++j)
+                b.cutoff[j][l] = v.cutoff;
+        }
+        b.gain[l] = v.gain;
+        b.retour[l] = v.retour;
     }
 
     const int W = L == 1 ? 1 : (avx2 ? 4 : 2); // lanes per kernel step
@@ -624,36 +613,32 @@ void CFiltrage::LadderGroupe(SBlocsLadder<L>& b, const SVoieLadder* voies, int n
     for (int voie = n; voie < paquets * W; ++voie)
         VideVoieLadder(b, voie);
 
-    // A lane whose coefficients hold for the block gets the same values again from
-    // its constant cutoff row.
     const double unSurFreqEch = static_cast<double>(mUnSurFreqEch);
     if constexpr (L == 1)
     {
         (void)avx2;
-        if (nbParEchantillon > 0)
-            noyau_ladder::CoefficientsLadderGroupe<noyau_ladder::V2>(b, 1, unSurFreqEch);
-        noyau_ladder::BlocLadder<double>(b, 1);
+        if (parEchantillon)
+            noyau_ladder::BlocLadder<double, true>(b, 1, unSurFreqEch);
+        else
+            noyau_ladder::BlocLadder<double, false>(b, 1, unSurFreqEch);
     }
     else
     {
         static_assert(L == kVoiesGroupeLadder, "the group kernels are built for the group workspace");
         if (avx2)
-        {
-            if (nbParEchantillon > 0)
-                noyau_ladder_avx2::CoefficientsLadder(b, paquets, unSurFreqEch);
-            noyau_ladder_avx2::BlocLadder(b, paquets);
-        }
+            noyau_ladder_avx2::BlocLadder(b, paquets, parEchantillon, unSurFreqEch);
+        else if (parEchantillon)
+            noyau_ladder::BlocLadder<noyau_ladder::V2, true>(b, paquets, unSurFreqEch);
         else
-        {
-            if (nbParEchantillon > 0)
-                noyau_ladder::CoefficientsLadderGroupe<noyau_ladder::V2>(b, paquets, unSurFreqEch);
-            noyau_ladder::BlocLadder<noyau_ladder::V2>(b, paquets);
-        }
+            noyau_ladder::BlocLadder<noyau_ladder::V2, false>(b, paquets, unSurFreqEch);
     }
 
-    for (int j = 0; j < kTailleBloc; ++j)
-        for (int l = 0; l < n; ++l)
-            voies[l].sortie[j] = EchantillonSansDenormal(b.sortie[j][l]);
+    for (int l = 0; l < n; ++l)
+    {
+        float* sortie = voies[l].sortie;
+        for (int j = 0; j < kTailleBloc; ++j)
+            sortie[j] = EchantillonSansDenormal(b.sortie[j][l]);
+    }
 }
 
 void CFiltrage::FiltrageLowNonLin()

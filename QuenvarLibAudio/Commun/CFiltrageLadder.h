@@ -14,15 +14,16 @@ struct SBlocsLadder
     static constexpr int kEchantillons = 32;
     static constexpr int kHistorique = 11;
 
-    // Per sample: the input with the kick added, the stage gain and the feedback factor.
+    // Per sample: the input with the kick added; the cutoff in Hz before the
+    // ladder's limits, from which the coefficients are drawn when they follow the
+    // modulation; the decimated output, scaled.
     alignas(64) double entree[kEchantillons][L];
-    alignas(64) double gain[kEchantillons][L];
-    alignas(64) double retour[kEchantillons][L];
-    // Per sample: the cutoff in Hz before the ladder's limits, from which the gain
-    // and the feedback factor are drawn when they follow the modulation every sample.
     alignas(64) double cutoff[kEchantillons][L];
-    // Per sample: the decimated output, scaled.
     alignas(64) double sortie[kEchantillons][L];
+
+    // The stage gain and the feedback factor when they hold for the block.
+    alignas(64) double gain[L];
+    alignas(64) double retour[L];
 
     // Recursive states: the four stages, their tanh, stage 4 one sub-step back, the
     // saturated feedback, and the sub-step history (oldest first: the kernel starts

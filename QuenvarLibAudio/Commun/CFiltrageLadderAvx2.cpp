@@ -19,24 +19,18 @@ bool Compile()
 #endif
 }
 
-void CoefficientsLadder(SBlocsLadder<kVoiesGroupeLadder>& b, int nbPaquets, double unSurFreqEch)
+void BlocLadder(SBlocsLadder<kVoiesGroupeLadder>& b, int nbPaquets, bool parEchantillon, double unSurFreqEch)
 {
 #if defined(__AVX2__)
-    noyau_ladder::CoefficientsLadderGroupe<noyau_ladder::V4>(b, nbPaquets, unSurFreqEch);
+    if (parEchantillon)
+        noyau_ladder::BlocLadder<noyau_ladder::V4, true>(b, nbPaquets, unSurFreqEch);
+    else
+        noyau_ladder::BlocLadder<noyau_ladder::V4, false>(b, nbPaquets, unSurFreqEch);
 #else
     (void)b;
     (void)nbPaquets;
+    (void)parEchantillon;
     (void)unSurFreqEch;
-#endif
-}
-
-void BlocLadder(SBlocsLadder<kVoiesGroupeLadder>& b, int nbPaquets)
-{
-#if defined(__AVX2__)
-    noyau_ladder::BlocLadder<noyau_ladder::V4>(b, nbPaquets);
-#else
-    (void)b;
-    (void)nbPaquets;
 #endif
 }
 

@@ -165,69 +165,39 @@ __attribute__((always_inline)) inline void CoefficientsLadder(T f, T limite, con
     retour = resonance * compensation;
 }
 
-// The gain and the feedback factor of every sample of every lane, from the cutoffs.
-// With one lane the samples go kVoies at a time.
-template <class T, int L>
-__attribute__((always_inline)) inline void CoefficientsLadderGroupe(SBlocsLadder<L>& b, int nbPaquets, double unSurFreqEch)
-{
-    constexpr int W = STraits<T>::kVoies;
-    constexpr int N = SBlocsLadder<L>::kEchantillons;
-    if constexpr (L == 1)
-    {
-        (void)nbPaquets;
-        T c[5];
-        for (int k = 0; k < 5; ++k)
-            c[k] = Diffuse<T>(b.compensation[k][0]);
-        const T limite = Diffuse<T>(b.limite[0]);
-        const T ud = Diffuse<T>(b.unSurDoubleFreqEch[0]);
-        const T echelle = Diffuse<T>(b.echelleThermique[0]);
-        const T resonance = Diffuse<T>(b.resonance[0]);
-        for (int j = 0; j < N; j += W)
-        {
-            T g, r;
-            CoefficientsLadder(Lit<T>(&b.cutoff[j][0]), limite, c, unSurFreqEch, ud, echelle, resonance, g, r);
-            Ecrit(&b.gain[j][0], g);
-            Ecrit(&b.retour[j][0], r);
-        }
-    }
-    else
-    {
-        for (int p = 0; p < nbPaquets; ++p)
-        {
-            const int o = p * W;
-            T c[5];
-            for (int k = 0; k < 5; ++k)
-                c[k] = Lit<T>(&b.compensation[k][o]);
-            const T limite = Lit<T>(&b.limite[o]);
-            const T ud = Lit<T>(&b.unSurDoubleFreqEch[o]);
-            const T echelle = Lit<T>(&b.echelleThermique[o]);
-            const T resonance = Lit<T>(&b.resonance[o]);
-            for (int j = 0; j < N; ++j)
-            {
-                T g, r;
-                CoefficientsLadder(Lit<T>(&b.cutoff[j][o]), limite, c, unSurFreqEch, ud, echelle, resonance, g, r);
-                Ecrit(&b.gain[j][o], g);
-                Ecrit(&b.retour[j][o], r);
-            }
-        }
-    }
-}
-
 // Steps every lane of b through one block: two sub-steps per sample, each through
 // the four stages, then the 11-tap decimator over the sub-step history. nbPaquets
-// groups of kVoies lanes from lane 0 are computed. The history is written from
+// groups of kVoies lanes from lane 0 are computed. With ParEchantillon the stage
+// gain and the feedback factor of every sample are drawn from its cutoff row;
+// otherwise they are the lanes' block values. The history is written from
 // position 0; after the block the next position is 64 mod 11 = 9.
 //
 // The stages run one after another over all groups, so that the long dependency
 // chain of each lane overlaps with those of the other lanes.
-template <class T, int L>
-__attribute__((always_inline)) inline void BlocLadder(SBlocsLadder<L>& b, int nbPaquets)
+template <class T, bool ParEchantillon, int L>
+__attribute__((always_inline)) inline void BlocLadder(SBlocsLadder<L>& b, int nbPaquets, double unSurFreqEch)
 {
     constexpr int W = STraits<T>::kVoies;
     constexpr int H = SBlocsLadder<L>::kHistorique;
     int index = 0;
+    alignas(32) double gainEchantillon[L];
+    alignas(32) double retourEchantillon[L];
+    const double* gain = ParEchantillon ? gainEchantillon : b.gain;
+    const double* retour = ParEchantillon ? retourEchantillon : b.retour;
     for (int j = 0; j < SBlocsLadder<L>::kEchantillons; ++j)
     {
+        if constexpr (ParEchantillon)
+            for (int p = 0; p < nbPaquets; ++p)
+            {
+                const int o = p * W;
+                const T c[5] = {Lit<T>(&b.compensation[0][o]), Lit<T>(&b.compensation[1][o]), Lit<T>(&b.compensation[2][o]),
+                                Lit<T>(&b.compensation[3][o]), Lit<T>(&b.compensation[4][o])};
+                T g, r;
+                CoefficientsLadder(Lit<T>(&b.cutoff[j][o]), Lit<T>(&b.limite[o]), c, unSurFreqEch, Lit<T>(&b.unSurDoubleFreqEch[o]),
+                                   Lit<T>(&b.echelleThermique[o]), Lit<T>(&b.resonance[o]), g, r);
+                Ecrit(&gainEchantillon[o], g);
+                Ecrit(&retourEchantillon[o], r);
+            }
         for (int sousPas = 0; sousPas < 2; ++sousPas)
         {
             // The ladder input of every lane, then its first stage.
@@ -235,13 +205,13 @@ __attribute__((always_inline)) inline void BlocLadder(SBlocsLadder<L>& b, int nb
             for (int p = 0; p < nbPaquets; ++p)
             {
                 const int o = p * W;
-                const T a = Lit<T>(&b.entree[j][o]) - Lit<T>(&b.retour[j][o]) * Lit<T>(&b.retourLadder[o]);
+                const T a = Lit<T>(&b.entree[j][o]) - Lit<T>(&retour[o]) * Lit<T>(&b.retourLadder[o]);
                 Ecrit(&tanhEntree[o], TanhThermique(a));
             }
             for (int p = 0; p < nbPaquets; ++p)
             {
                 const int o = p * W;
-                const T g = Lit<T>(&b.gain[j][o]);
+                const T g = Lit<T>(&gain[o]);
                 const T s = Lit<T>(&b.etage[0][o]) + g * (Lit<T>(&tanhEntree[o]) - Lit<T>(&b.tanhEtage[0][o]));
                 Ecrit(&b.etage[0][o], s);
                 Ecrit(&b.tanhEtage[0][o], TanhThermique(s));
@@ -250,7 +220,7 @@ __attribute__((always_inline)) inline void BlocLadder(SBlocsLadder<L>& b, int nb
                 for (int p = 0; p < nbPaquets; ++p)
                 {
                     const int o = p * W;
-                    const T g = Lit<T>(&b.gain[j][o]);
+                    const T g = Lit<T>(&gain[o]);
                     const T s = Lit<T>(&b.etage[e][o]) + g * (Lit<T>(&b.tanhEtage[e - 1][o]) - Lit<T>(&b.tanhEtage[e][o]));
                     Ecrit(&b.etage[e][o], s);
                     Ecrit(&b.tanhEtage[e][o], TanhThermique(s));
@@ -258,7 +228,7 @@ __attribute__((always_inline)) inline void BlocLadder(SBlocsLadder<L>& b, int nb
             for (int p = 0; p < nbPaquets; ++p)
             {
                 const int o = p * W;
-                const T g = Lit<T>(&b.gain[j][o]);
+                const T g = Lit<T>(&gain[o]);
                 const T s4 = Lit<T>(&b.etage[3][o]) + g * (Lit<T>(&b.tanhEtage[2][o]) - Lit<T>(&b.tanhEtage[3][o]));
                 Ecrit(&b.etage[3][o], s4);
                 Ecrit(&b.tanhEtage[3][o], TanhThermique(s4));

@@ -112,6 +112,7 @@ int CFiltrage::Init(float freqEch, CBufferPoolAudio* pool)
     mTune = 1.0f;
     mCutoffNormalise = mFacteurAccord = mCompensationResonance = 0.0;
     mGainLadder = 0.0f;
+    mCoefficientsEnAttente = false;
     mGainKick = 2.5;
     mLissageDerive = 0.000002f;
     mAmountDerive = 0.1f;
@@ -139,6 +140,7 @@ int CFiltrage::Init(float freqEch, CBufferPoolAudio* pool)
 
 void CFiltrage::ChgtFreq(float freqEch)
 {
+    ActualiseCoefficients();
     mFreqEch = freqEch;
     mFreqEchKilo = freqEch / 1000.0f;
     mUnSurFreqEch = 1.0f / freqEch;
@@ -459,21 +461,30 @@ double CFiltrage::CutoffDeModulation(float demiTons) const
 
 void CFiltrage::CoefficientsLadder(double f, bool parEchantillon)
 {
-    CoefficientsLadder(f, LigneLadder(mType, parEchantillon), LimiteLadder(parEchantillon));
+    CoefficientsLadder(f, LigneLadder(mType, parEchantillon), LimiteLadder(parEchantillon), mUnSurFreqEch);
 }
 
-void CFiltrage::CoefficientsLadder(double f, const SLigneLadder& l, double limite)
+void CFiltrage::CoefficientsLadder(double f, const SLigneLadder& l, double limite, float unSurFreqEch) const
 {
+    mCoefficientsEnAttente = false;
     if (f > limite)
         f = limite;
     if (f < 10.0)
         f = 10.0;
     mCutoffUtilise = f;
     mCompensationResonance = (((l.c4 * f + l.c3) * f + l.c2) * f + l.c1) * f + l.c0;
-    const double n = f * static_cast<double>(mUnSurFreqEch);
+    const double n = f * static_cast<double>(unSurFreqEch);
     mCutoffNormalise = n;
     mFacteurAccord = ((1.873 * n + 0.4955) * n - 0.649) * n + 0.9988;
     mGainLadder = static_cast<float>((1.0 - ExpPolynome(-2.0 * kPi * mFacteurAccord * f * mUnSurDoubleFreqEch)) * mEchelleThermiqueInverse);
+}
+
+void CFiltrage::ActualiseCoefficients() const
+{
+    if (!mCoefficientsEnAttente)
+        return;
+    // As they would have been computed when the block ran, with the rate of that moment.
+    CoefficientsLadder(mCutoffEnAttente, *mLigneEnAttente, mLimiteEnAttente, mUnSurFreqEchEnAttente);
 }
 
 // Fills lane `voie` of b for this block with the states and what the coefficients
@@ -542,10 +553,23 @@ bool CFiltrage::PrepareLadder(SBlocsLadder<L>& b, int voie, SVoieLadder& v)
     v.kick = mGainKick * mKick;
     v.cutoffBase = mCutoffModuleBase;
     v.parEchantillon = !parBloc;
-    v.cutoff = CutoffDeModulation(mBlocModulation[parBloc ? 0 : kTailleBloc - 1]);
-    CoefficientsLadder(v.cutoff, ligne, limite);
-    v.gain = static_cast<double>(mGainLadder);
-    v.retour = mResonanceUtilisee * mCompensationResonance;
+    if (parBloc)
+    {
+        v.cutoff = CutoffDeModulation(mBlocModulation[0]);
+        CoefficientsLadder(v.cutoff, ligne, limite, mUnSurFreqEch);
+        v.gain = static_cast<double>(mGainLadder);
+        v.retour = mResonanceUtilisee * mCompensationResonance;
+    }
+    else
+    {
+        // The lane draws every sample's coefficients; the filter's copy (those of the
+        // last sample) waits until it is asked for.
+        mCoefficientsEnAttente = true;
+        mCutoffEnAttente = CutoffDeModulation(mBlocModulation[kTailleBloc - 1]);
+        mLigneEnAttente = &ligne;
+        mLimiteEnAttente = limite;
+        mUnSurFreqEchEnAttente = mUnSurFreqEch;
+    }
     return true;
 }
 
@@ -720,6 +744,7 @@ void CFiltrage::CoefficientsSV()
 
     double f = CutoffDeModulation(mBlocModulation[0]);
     f = std::min(std::max(f, 10.0), 19999.0);
+    mCoefficientsEnAttente = false;
     mCutoffUtilise = f;
     mSvQ = static_cast<float>(mResonance * 0.25);
     // The filter is iterated twice per sample: its frequency is drawn for twice the rate.

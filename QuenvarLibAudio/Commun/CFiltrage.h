@@ -91,13 +91,21 @@ public:
     static void AutoriseLadderAvx2(bool autorise);
 
     // Read-only views of the state, for the owner's checks.
-    double CutoffUtilise() const { return mCutoffUtilise; }
+    double CutoffUtilise() const
+    {
+        ActualiseCoefficients();
+        return mCutoffUtilise;
+    }
     double ResonanceUtilisee() const { return mResonanceUtilisee; }
     double Resonance() const { return mResonance; }
     double Cutoff() const { return mCutoff; }
     double CutoffLisse() const { return mCutoffLisse; }
     double Kick() const { return mKick; }
-    float GainLadder() const { return mGainLadder; }
+    float GainLadder() const
+    {
+        ActualiseCoefficients();
+        return mGainLadder;
+    }
     int Mode() const { return mMode; }
     int Type() const { return mType; }
     int Etat() const { return mEtat; }
@@ -135,7 +143,8 @@ private:
     void FiltrageSV();
     double CutoffDeModulation(float demiTons) const;
     void CoefficientsLadder(double f, bool parEchantillon);
-    void CoefficientsLadder(double f, const SLigneLadder& ligne, double limite);
+    void CoefficientsLadder(double f, const SLigneLadder& ligne, double limite, float unSurFreqEch) const;
+    void ActualiseCoefficients() const;
     void CoefficientsSV();
     void EcraseEtats();
 
@@ -143,7 +152,7 @@ private:
     float mCoefLissageModulation = 0.0f;
     float mCoefLissageEntree = 0.0f;
     float mCoefLissageCutoff = 0.0f;
-    double mCutoffUtilise = 0.0;
+    mutable double mCutoffUtilise = 0.0;
     double mResonanceUtilisee = 0.4;
     double mEchelleThermiqueInverse = 40000.0;
     float* mBlocEntree = nullptr;
@@ -170,10 +179,18 @@ private:
     double mUnSurDoubleFreqEch = 1.0 / 88200.0;
     float mTune = 1.0f;
     int mMode = 0;
-    double mCutoffNormalise = 0.0;
-    double mFacteurAccord = 0.0;
-    double mCompensationResonance = 0.0;
-    float mGainLadder = 0.0f;
+    // The ladder coefficients of the last sample computed. When the side-by-side
+    // ladder drew them sample by sample, the filter's own copy is computed only when
+    // it is asked for, from the cutoff and the values it was drawn with.
+    mutable double mCutoffNormalise = 0.0;
+    mutable double mFacteurAccord = 0.0;
+    mutable double mCompensationResonance = 0.0;
+    mutable float mGainLadder = 0.0f;
+    mutable bool mCoefficientsEnAttente = false;
+    double mCutoffEnAttente = 0.0;
+    const SLigneLadder* mLigneEnAttente = nullptr;
+    double mLimiteEnAttente = 0.0;
+    float mUnSurFreqEchEnAttente = 0.0f;
     CListeModulation<12> mModFreq;
     CListeModulation<10> mModResonance;
     CListeModulation<5, SEntreeAudioFiltre> mEntreesAudio;

@@ -3,6 +3,7 @@
 #include "QuenvarLibAudio/Commun/AntiDenormaux.h"
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
 #include "QuenvarLibAudio/Commun/NoyauLadder.h"
+#include "QuenvarLibAudio/Commun/NoyauxAvx2.h"
 #include "QuenvarLibAudio/Commun/PointFixe.h"
 #include "QuenvarLibAudio/Commun/TablesAudio.h"
 
@@ -67,12 +68,6 @@ void VideVoieLadder(SBlocsLadder<L>& b, int voie)
 }
 
 } // namespace
-
-// The side-by-side ladder built for 256-bit registers (CFiltrageLadderAvx2.cpp).
-namespace noyau_ladder_avx2 {
-bool Compile();
-void BlocLadder(SBlocsLadder<kVoiesGroupeLadder>& b, int nbPaquets, bool parEchantillon, double unSurFreqEch);
-} // namespace noyau_ladder_avx2
 
 CFiltrage::CFiltrage() = default;
 
@@ -650,7 +645,7 @@ void CFiltrage::LadderGroupe(SBlocsLadder<L>& b, const SVoieLadder* voies, int n
     {
         static_assert(L == kVoiesGroupeLadder, "the group kernels are built for the group workspace");
         if (avx2)
-            noyau_ladder_avx2::BlocLadder(b, paquets, parEchantillon, unSurFreqEch);
+            noyaux_avx2::BlocLadder(b, paquets, parEchantillon, unSurFreqEch);
         else if (parEchantillon)
             noyau_ladder::BlocLadder<noyau_ladder::V2, true>(b, paquets, unSurFreqEch);
         else
@@ -681,12 +676,7 @@ bool sLadderAvx2Autorise = true;
 
 bool CFiltrage::LadderAvx2()
 {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = noyau_ladder_avx2::Compile() && __builtin_cpu_supports("avx2");
-    return avx2 && sLadderAvx2Autorise;
-#else
-    return false;
-#endif
+    return sLadderAvx2Autorise && noyaux_avx2::Disponibles();
 }
 
 void CFiltrage::AutoriseLadderAvx2(bool autorise)

@@ -1,6 +1,8 @@
 #include "QuenvarLibAudio/Commun/COscillateurTable.h"
 
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
+#include "QuenvarLibAudio/Commun/NoyauCosinus.h"
+#include "QuenvarLibAudio/Commun/NoyauxAvx2.h"
 #include "QuenvarLibAudio/Commun/TableOscillateurVN.h"
 #include "QuenvarLibAudio/Commun/TablesAudio.h"
 
@@ -10,27 +12,6 @@ namespace {
 
 constexpr float kDemiPi = 1.5707963f;
 constexpr float kTaille = static_cast<float>(kTailleOndeVN);
-
-// cos x for x in [0, pi/2]: the Taylor series to x^22 (the first term left out is
-// below 1e-19 there), within a unit or so in the last place of a double. Unlike a
-// library call it inlines, and the samples of a block overlap; the cross-fade
-// rounded to single precision comes out as with the library's cosine.
-inline double CosinusQuartDeTour(double x)
-{
-    const double z = x * x;
-    double p = -1.0 / 1124000727777607680000.0;
-    p = p * z + 1.0 / 2432902008176640000.0;
-    p = p * z - 1.0 / 6402373705728000.0;
-    p = p * z + 1.0 / 20922789888000.0;
-    p = p * z - 1.0 / 87178291200.0;
-    p = p * z + 1.0 / 479001600.0;
-    p = p * z - 1.0 / 3628800.0;
-    p = p * z + 1.0 / 40320.0;
-    p = p * z - 1.0 / 720.0;
-    p = p * z + 1.0 / 24.0;
-    p = p * z - 0.5;
-    return p * z + 1.0;
-}
 
 } // namespace
 
@@ -205,7 +186,7 @@ void COscillateurTable::Synthese()
         // another), then the cross-fades.
         const bool garderFronts = F < 128.0f;
         int index[kTailleBloc];
-        double poids[kTailleBloc];
+        alignas(32) double poids[kTailleBloc];
         for (int j = 0; j < kTailleBloc; ++j)
         {
             Avance();
@@ -217,11 +198,11 @@ void COscillateurTable::Synthese()
             index[j] = o;
             poids[j] = static_cast<double>(t * kDemiPi);
         }
-        for (int j = 0; j < kTailleBloc; ++j)
-        {
-            const double a = CosinusQuartDeTour(poids[j]);
-            poids[j] = a * a; // sin^2 = 1 - cos^2
-        }
+        if (noyaux_avx2::Disponibles())
+            noyaux_avx2::CosinusCarres(poids, kTailleBloc);
+        else
+            noyau_cosinus::CosinusCarres<noyau_cosinus::V2>(poids, kTailleBloc);
+        // poids[j] is now cos^2, and sin^2 = 1 - cos^2.
         for (int j = 0; j < kTailleBloc; ++j)
         {
             const int o = index[j];

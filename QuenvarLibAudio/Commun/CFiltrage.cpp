@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // Symmetric half-band low-pass (the taps sum to 1.15).
 const double CFiltrage::kDecimCoeff[CFiltrage::kTailleHistorique] = {
@@ -65,6 +66,75 @@ void VideVoieLadder(SBlocsLadder<L>& b, int voie)
     b.limite[voie] = b.resonance[voie] = b.unSurDoubleFreqEch[voie] = b.echelleThermique[voie] = 0.0;
     for (int k = 0; k < 5; ++k)
         b.compensation[k][voie] = 0.0;
+}
+
+using vecteurs_double::V2;
+typedef float F2 __attribute__((vector_size(8)));
+typedef float F4 __attribute__((vector_size(16)));
+
+// b.entree[j][l] = entrees[l][j] + kicks[l] for the n lanes: four lanes by four
+// samples at a time, turned from the lanes' blocks into the rows.
+template <int L>
+void RemplitEntrees(SBlocsLadder<L>& b, const float* const* entrees, const double* kicks, int n)
+{
+    int l = 0;
+    for (; l + 4 <= n; l += 4)
+    {
+        const V2 kick01 = {kicks[l], kicks[l + 1]};
+        const V2 kick23 = {kicks[l + 2], kicks[l + 3]};
+        for (int j = 0; j < kTailleBloc; j += 4)
+        {
+            F4 a, c, d, e;
+            std::memcpy(&a, entrees[l] + j, sizeof a);
+            std::memcpy(&c, entrees[l + 1] + j, sizeof c);
+            std::memcpy(&d, entrees[l + 2] + j, sizeof d);
+            std::memcpy(&e, entrees[l + 3] + j, sizeof e);
+            const F4 t0 = __builtin_shufflevector(a, c, 0, 4, 1, 5);
+            const F4 t1 = __builtin_shufflevector(a, c, 2, 6, 3, 7);
+            const F4 t2 = __builtin_shufflevector(d, e, 0, 4, 1, 5);
+            const F4 t3 = __builtin_shufflevector(d, e, 2, 6, 3, 7);
+            const F4 lignes[4] = {__builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
+                                  __builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
+            for (int q = 0; q < 4; ++q)
+            {
+                const V2 bas = __builtin_convertvector(__builtin_shufflevector(lignes[q], lignes[q], 0, 1), V2) + kick01;
+                const V2 haut = __builtin_convertvector(__builtin_shufflevector(lignes[q], lignes[q], 2, 3), V2) + kick23;
+                std::memcpy(&b.entree[j + q][l], &bas, sizeof bas);
+                std::memcpy(&b.entree[j + q][l + 2], &haut, sizeof haut);
+            }
+        }
+    }
+    for (; l < n; ++l)
+        for (int j = 0; j < kTailleBloc; ++j)
+            b.entree[j][l] = static_cast<double>(entrees[l][j]) + kicks[l];
+}
+
+// sorties[l][j] = b.sortie[j][l] as a sample (EchantillonSansDenormal) for the n lanes,
+// two lanes by two samples at a time.
+template <int L>
+void EcritSorties(const SBlocsLadder<L>& b, float* const* sorties, int n)
+{
+    const V2 seuil = {kSeuilSortieNulle, kSeuilSortieNulle};
+    const V2 zero = {0.0, 0.0};
+    int l = 0;
+    for (; l + 2 <= n; l += 2)
+        for (int j = 0; j < kTailleBloc; j += 2)
+        {
+            V2 a, c;
+            std::memcpy(&a, &b.sortie[j][l], sizeof a);
+            std::memcpy(&c, &b.sortie[j + 1][l], sizeof c);
+            V2 v0 = __builtin_shufflevector(a, c, 0, 2);
+            V2 v1 = __builtin_shufflevector(a, c, 1, 3);
+            v0 = vecteurs_double::Choisit(vecteurs_double::Abs(v0) < seuil, zero, v0);
+            v1 = vecteurs_double::Choisit(vecteurs_double::Abs(v1) < seuil, zero, v1);
+            const F2 f0 = __builtin_convertvector(v0, F2);
+            const F2 f1 = __builtin_convertvector(v1, F2);
+            std::memcpy(sorties[l] + j, &f0, sizeof f0);
+            std::memcpy(sorties[l + 1] + j, &f1, sizeof f1);
+        }
+    for (; l < n; ++l)
+        for (int j = 0; j < kTailleBloc; ++j)
+            sorties[l][j] = EchantillonSansDenormal(b.sortie[j][l]);
 }
 
 } // namespace
@@ -600,9 +670,7 @@ void CFiltrage::LadderGroupe(SBlocsLadder<L>& b, const SVoieLadder* voies, int n
     }
     const bool parEchantillon = nbParEchantillon > 0;
 
-    for (int j = 0; j < kTailleBloc; ++j)
-        for (int l = 0; l < n; ++l)
-            b.entree[j][l] = static_cast<double>(entrees[l][j]) + kicks[l];
+    RemplitEntrees(b, entrees, kicks, n);
     for (int l = 0; l < n; ++l)
     {
         const SVoieLadder& v = voies[l];
@@ -652,12 +720,10 @@ void CFiltrage::LadderGroupe(SBlocsLadder<L>& b, const SVoieLadder* voies, int n
             noyau_ladder::BlocLadder<noyau_ladder::V2, false>(b, paquets, unSurFreqEch);
     }
 
+    float* sorties[L];
     for (int l = 0; l < n; ++l)
-    {
-        float* sortie = voies[l].sortie;
-        for (int j = 0; j < kTailleBloc; ++j)
-            sortie[j] = EchantillonSansDenormal(b.sortie[j][l]);
-    }
+        sorties[l] = voies[l].sortie;
+    EcritSorties(b, sorties, n);
 }
 
 void CFiltrage::FiltrageLowNonLin()

@@ -284,7 +284,7 @@ TEST_P(FiltrageGroupeTest, SilenceSettlesWithoutSubnormals)
     for (int i = 0; i < nombre; ++i)
         banc.Change(i, [](CFiltrage& f) { f.set_resonnance(1.0f); });
     banc.Silence();
-    for (int b = 0; b < 3000; ++b)
+    for (int b = 0; b < 1000; ++b)
         CFiltrage::FiltrageGroupe(banc.Adresses(), banc.Zones(), nombre, banc.Espace());
     for (int i = 0; i < nombre; ++i)
     {

@@ -1,6 +1,9 @@
 // Cost of the 32-voice synthesizer wired as the built-in engine wires it, with its
-// chorus and delays: nanoseconds per voice-sample and the real-time factor at 44.1 kHz.
-// Run with: tools/bench bench_synth3
+// chorus and delays: nanoseconds per voice-sample and the real-time factor at 44.1 kHz,
+// the voices rendered together (SyntheseToutes, as the engine renders them) and, for
+// comparison, one by one (Synthese for each voice).
+// Run with: tools/bench bench_synth3 (add --benchmark_repetitions=9 on a busy machine:
+// the minimum is the figure to read).
 #include "tests/QuenvarLibAudio/Commun/CablageMoteur.h"
 
 #include <benchmark/benchmark.h>

@@ -20,6 +20,13 @@ std::size_t skipPast(std::string_view text, std::size_t from, std::string_view t
     return found == std::string_view::npos ? found : found + terminator.size();
 }
 
+// Element names start with a letter, '_' or ':' (or any non-ASCII character).
+bool isNameStart(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+}
+
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -29,7 +36,8 @@ bool isSpace(char c)
 // lenient: it accepts truncated text, and recurses per nesting level). True
 // only for one root element whose tags all close in order, with nothing but
 // white space, comments and processing instructions around it, no DTD or other
-// markup declaration, and at most kMaxXmlDepth levels.
+// markup declaration, no processing instruction inside it (the framework's
+// parser loops forever on one followed by text), and at most kMaxXmlDepth levels.
 bool hasSoundOutline(std::string_view text)
 {
     std::vector<std::string_view> open;
@@ -57,7 +65,11 @@ bool hasSoundOutline(std::string_view text)
         else if (startsWith(text, i, "<!"))
             return false; // DOCTYPE, ENTITY and other declarations
         else if (startsWith(text, i, "<?"))
+        {
+            if (!open.empty())
+                return false;
             next = skipPast(text, i + 2, "?>");
+        }
         else if (startsWith(text, i, "</"))
         {
             std::size_t j = i + 2;
@@ -80,7 +92,7 @@ bool hasSoundOutline(std::string_view text)
             while (j < text.size() && !isSpace(text[j]) && text[j] != '/' && text[j] != '>')
                 ++j;
             const std::string_view name = text.substr(i + 1, j - (i + 1));
-            if (name.empty())
+            if (name.empty() || !isNameStart(name.front()))
                 return false;
             // The end of the tag, outside quoted attribute values.
             char quote = 0;
@@ -117,6 +129,11 @@ bool hasSoundOutline(std::string_view text)
 }
 
 } // namespace
+
+bool hasTag(const juce::XmlElement& element, const juce::Identifier& tag)
+{
+    return element.getTagName() == tag.toString();
+}
 
 juce::String formatXmlFloat(double value)
 {

@@ -24,6 +24,10 @@ namespace lumvane::xml {
 constexpr std::size_t kMaxXmlTextBytes = 16u * 1024u * 1024u;
 constexpr int kMaxXmlDepth = 256;
 
+// Whether the element's tag is exactly `tag` (the framework's hasTagName
+// ignores case).
+bool hasTag(const juce::XmlElement& element, const juce::Identifier& tag);
+
 // "%.9g" in the C locale.
 juce::String formatXmlFloat(double value);
 

@@ -62,7 +62,7 @@ CQPreset::CQPreset(const juce::XmlElement& xml, bool isUser)
 
     for (const auto* child : xml.getChildIterator())
     {
-        if (child->hasTagName(kTagPresetId))
+        if (lumvane::xml::hasTag(*child, kTagPresetId))
         {
             mIds = child->getStringAttribute(kAttrIds).toStdString();
             mId1 = child->getIntAttribute(kAttrId1, -1);
@@ -71,19 +71,19 @@ CQPreset::CQPreset(const juce::XmlElement& xml, bool isUser)
             if (idj.isNotEmpty())
                 mIdj = idj.toStdString();
         }
-        else if (child->hasTagName(kTagAttributes))
+        else if (lumvane::xml::hasTag(*child, kTagAttributes))
         {
             for (int i = 0; i < child->getNumAttributes(); ++i)
                 mAttributes.emplace(child->getAttributeName(i), child->getAttributeValue(i));
         }
-        else if (child->hasTagName(kTagParameter))
+        else if (lumvane::xml::hasTag(*child, kTagParameter))
         {
             const int playerParam = child->getIntAttribute(kAttrParam1, -1);
             if (playerParam < 0)
                 mLoadError = kErrorBadParameter;
             mParamAssoc[playerParam] = child->getIntAttribute(kAttrParam2, -1);
         }
-        else if (child->hasTagName(kTagParamSnap))
+        else if (lumvane::xml::hasTag(*child, kTagParamSnap))
         {
             const int param = child->getIntAttribute(kAttrParam, 0);
             const auto value = static_cast<float>(child->getDoubleAttribute(kAttrVal, -1.0));

@@ -22,14 +22,29 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <list>
 #include <map>
 #include <string>
 
+// Orders texts by character code, as the framework's String comparison does,
+// but on the UTF-8 bytes (the same order, without decoding).
+struct CCodeOrderLess
+{
+    bool operator()(const juce::String& a, const juce::String& b) const
+    {
+        return std::strcmp(a.toRawUTF8(), b.toRawUTF8()) < 0;
+    }
+};
+
 class CQPreset
 {
 public:
+    // Field name to value; ordered by name, values of one name in the order
+    // they were added.
+    using AttributeMap = std::multimap<juce::String, juce::String, CCodeOrderLess>;
+
     static constexpr int kNumValues = lumvane::vocabulary::kNumPresetParameters;
     // mLoadError of a "Parameter" element without a usable "param1".
     static constexpr int kErrorBadParameter = -5;
@@ -97,7 +112,7 @@ public:
     std::string mIdj;
     std::string mIds;
     bool mIsUser = false;
-    std::multimap<juce::String, juce::String> mAttributes;
+    AttributeMap mAttributes;
     std::map<int, int> mParamAssoc;
     float mValues[kNumValues];
     int mLoadError = 0;

@@ -178,7 +178,9 @@ int CAdsr::NbModulations(int input) const
 
 Buffer_Audio* CAdsr::GetAdrOutput()
 {
-    PrendSortie(mPool, mSortie, mUtilisateurs);
+    // An envelope that has not run yet writes nothing: a newly taken block starts silent.
+    if (PrendSortie(mPool, mSortie, mUtilisateurs))
+        EffaceBloc(mSortie.data);
     mSortieUtilisee = 1;
     mSortieEffacee = 1;
     return &mSortie;

@@ -18,26 +18,23 @@ public:
     static constexpr int kTailleBloc = TailleBloc;
     static constexpr int kNbBlocs = NbBlocs;
 
-    // Every block starts as silence, so that an output read before its producer has
-    // written it reads zeros, not whatever the memory held.
-    CBufferPool()
-    {
-        for (Bloc& b : mBlocs)
-            for (float& x : b.mData)
-                x = 0.0f;
-        Reinitialise();
-    }
+    CBufferPool() { Reinitialise(); }
     CBufferPool(const CBufferPool&) = delete;
     CBufferPool& operator=(const CBufferPool&) = delete;
 
-    // Rebuilds the free list: every block is free again and the next takes
-    // hand out blocks 0, 1, 2 ... in index order.
+    // Rebuilds the free list: every block is free again, silent, and the next
+    // takes hand out blocks 0, 1, 2 ... in index order. (A module that reads an
+    // input before its producer first writes it then reads silence, never
+    // memory nobody wrote.)
     void Reinitialise()
     {
         mTete = &mBlocs[0];
         for (int i = 0; i < NbBlocs - 1; ++i)
             mBlocs[i].mSuivant = &mBlocs[i + 1];
         mBlocs[NbBlocs - 1].mSuivant = nullptr;
+        for (Bloc& bloc : mBlocs)
+            for (float& x : bloc.mData)
+                x = 0.0f;
     }
 
     // Unlinks the head block and returns its samples (contents left as the

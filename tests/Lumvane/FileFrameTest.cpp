@@ -229,6 +229,12 @@ TEST(XmlParsing, RefusesWhatTheParserCouldNotSurvive)
         wideOk += "<b x='>'/>";
     wideOk += "</a>";
     EXPECT_NE(lumvane::xml::parseXml(wideOk.data(), wideOk.size()), nullptr);
+    // A processing instruction followed by text inside an element sends the
+    // framework's parser into an endless loop: such text is refused first.
+    const std::string instructionInside = "<a> <?pi x?> text</a>";
+    EXPECT_EQ(lumvane::xml::parseXml(instructionInside.data(), instructionInside.size()), nullptr);
+    const std::string instructionAround = "<?pi x?><a>t</a><?pi y?>";
+    EXPECT_NE(lumvane::xml::parseXml(instructionAround.data(), instructionAround.size()), nullptr);
 }
 
 } // namespace

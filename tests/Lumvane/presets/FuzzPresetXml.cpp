@@ -16,9 +16,9 @@ void check(bool condition)
 
 // The attributes a rebuilt element carries: not the two derived fields, not
 // names that cannot be written.
-std::multimap<juce::String, juce::String> writable(const CQPreset& preset)
+CQPreset::AttributeMap writable(const CQPreset& preset)
 {
-    std::multimap<juce::String, juce::String> out;
+    CQPreset::AttributeMap out;
     const auto rebuilt = preset.createXml();
     for (const auto* child : rebuilt->getChildWithTagNameIterator("PresetAttributes"))
         out.emplace(child->getAttributeName(0), child->getAttributeValue(0));
@@ -52,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (xml == nullptr)
         return 0;
     const bool isUser = size % 2 == 0;
-    if (xml->hasTagName("Preset"))
+    if (lumvane::xml::hasTag(*xml, "Preset"))
         readOne(*xml, isUser);
-    for (const auto* child : xml->getChildWithTagNameIterator("Preset"))
-        readOne(*child, isUser);
+    for (const auto* child : xml->getChildIterator())
+        if (lumvane::xml::hasTag(*child, "Preset"))
+            readOne(*child, isUser);
     return 0;
 }

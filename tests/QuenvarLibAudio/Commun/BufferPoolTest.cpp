@@ -47,6 +47,24 @@ TEST(BufferPoolConstructionTest, EveryBlockStartsAsSilence)
     pool->~CBufferPoolAudio();
 }
 
+TEST_F(BufferPoolTest, AFreshOrReinitialisedPoolHandsOutSilentBlocks)
+{
+    // A module may read an input before its producer first writes it.
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < 1024; ++i)
+        {
+            float* block = mPool->getBuffer();
+            for (int j = 0; j < kTailleBloc; ++j)
+            {
+                ASSERT_EQ(block[j], 0.0f) << round << " " << i << " " << j;
+                block[j] = std::nanf("");
+            }
+        }
+        mPool->Reinitialise();
+    }
+}
+
 TEST_F(BufferPoolTest, BlocksComeBackLastInFirstOut)
 {
     float* a = mPool->getBuffer();

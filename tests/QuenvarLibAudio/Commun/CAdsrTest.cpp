@@ -471,3 +471,28 @@ TEST(AdsrEnveloppe, RenderingAllocatesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// An envelope writes nothing before its first gate: its newly taken output block
+// must not carry what the block's last user left in it.
+TEST(AdsrEnveloppe, ANewlyTakenOutputStartsSilent)
+{
+    CGardeFreqEch garde(44100.0f);
+    auto pool = NouveauPool();
+    float* used = pool->getBuffer();
+    for (int j = 0; j < kTailleBloc; ++j)
+        used[j] = 1e30f;
+    pool->releaseBuffer(used);
+
+    CAdsr adsr;
+    adsr.Init(pool.get());
+    adsr.set_Type(4);
+    Buffer_Audio* out = adsr.GetAdrOutput();
+    ASSERT_EQ(out->data, used) << "the pool hands the same block out again";
+    adsr.GestionAdsr();
+    for (int j = 0; j < kTailleBloc; ++j)
+        EXPECT_EQ(out->data[j], 0.0f) << j;
+}
+
+} // namespace

@@ -1,10 +1,12 @@
 // A real framework message loop for tests.
 //
-// Linking lumvane_test_juce and including this header installs one gtest
-// environment per test program: the framework is initialised on the main
+// Linking lumvane_test_juce (an object library, so it is always linked in)
+// installs one gtest environment per test program: the framework is initialised on the main
 // thread (which becomes the message thread) before the first test and shut
 // down after the last one. Tests then pump the loop with the functions below.
-// No window is opened, so no display is needed.
+// Nothing here needs a display; tests that open windows are marked DISPLAY (run
+// under xvfb-run), and the environment prepares that bare X server so that the
+// framework's windows survive on it (see JuceTestEnvironment.cpp).
 #pragma once
 
 #include <functional>
@@ -18,10 +20,5 @@ bool runMessageLoopUntil(const std::function<bool()>& done, int timeoutMs = 5000
 // Delivers every message posted before the call: posts a marker message and
 // runs the loop until it arrives (the queue is first in, first out).
 void deliverPendingMessages();
-
-// Referenced from the header so that every program including it keeps the
-// environment's object file.
-extern const int kJuceTestEnvironmentInstalled;
-[[maybe_unused]] static const int* const kJuceTestEnvironmentAnchor = &kJuceTestEnvironmentInstalled;
 
 } // namespace testing_support

@@ -1,0 +1,57 @@
+#include "Lumvane/instruments/HalcynEx.h"
+
+CHalcynEx::CHalcynEx()
+    : mSpecific(instruments::makePellixIdentity(instruments::kHalcynRoot, instruments::kHalcynRegistryKey))
+{
+    loadDefaultMapping();
+    startTimer(kHandOverIntervalMs);
+}
+
+CHalcynEx::~CHalcynEx()
+{
+    stopTimer();
+    mPlugin = nullptr;
+    instruments::closePellixEngine(mEngine);
+}
+
+int CHalcynEx::loadPlugin()
+{
+    if (!mEngine)
+    {
+        mEngine = std::make_unique<pellixLib>(StaticVstCallback, mSpecific.get());
+        mPlugin = mEngine.get();
+    }
+    return 0;
+}
+
+bool CHalcynEx::onMessageThread()
+{
+    // Compares thread ids only: the framework's own test takes a lock.
+    const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
+}
+
+void CHalcynEx::setParameter(int param, float value)
+{
+    if (param < 0 || param >= kNumMacros || mPlugin == nullptr)
+        return;
+    const int engineParam = mMapping[param];
+    if (engineParam < 0)
+        return;
+    if (engineParam <= kLastDirectParameter)
+    {
+        mPlugin->setParameter(engineParam, value);
+        return;
+    }
+    if (onMessageThread())
+        mHandOver.applyNow(engineParam, value, [this](int index, float v) { mPlugin->setParameter(index, v); });
+    else
+        mHandOver.post(engineParam, value);  // engine parameters stop below 156: always taken
+}
+
+void CHalcynEx::deliverHandedOverChanges()
+{
+    if (mPlugin == nullptr)
+        return;
+    mHandOver.drain([this](int index, float v) { mPlugin->setParameter(index, v); });
+}

@@ -1,0 +1,73 @@
+// Dialogs answered by script, for tests: install with
+// platform::dialogs::ScopedDialogs. Every request is recorded; answers come from
+// the queues (an empty queue answers "dismissed"). `duringModalLoop` runs inside
+// each alert, where a real modal loop would deliver posted messages.
+#pragma once
+
+#include "platform/dialogs/Dialogs.h"
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace testing_support {
+
+class ScriptedDialogs : public platform::dialogs::IDialogs
+{
+public:
+    struct Alert
+    {
+        platform::dialogs::Icon icon;
+        juce::String title, message;
+        juce::StringArray buttons;
+    };
+
+    std::deque<int> alertAnswers;                   // button indexes; -1 dismisses
+    std::deque<std::optional<juce::File>> fileAnswers;
+    std::deque<int> menuAnswers;
+    std::function<void()> duringModalLoop;
+
+    std::vector<Alert> alerts;
+    std::vector<juce::String> fileTitles;
+    int menusShown = 0;
+
+    int showAlert(platform::dialogs::Icon icon, const juce::String& title, const juce::String& message,
+                  const juce::StringArray& buttons) override
+    {
+        alerts.push_back({icon, title, message, buttons});
+        if (duringModalLoop)
+            duringModalLoop();
+        return pop(alertAnswers, -1);
+    }
+
+    std::optional<juce::File> chooseFileToOpen(const juce::String& title, const juce::File&, const juce::String&) override
+    {
+        fileTitles.push_back(title);
+        return pop(fileAnswers, std::optional<juce::File>());
+    }
+
+    std::optional<juce::File> chooseFileToSave(const juce::String& title, const juce::File&, const juce::String&, bool) override
+    {
+        fileTitles.push_back(title);
+        return pop(fileAnswers, std::optional<juce::File>());
+    }
+
+    int showMenu(const juce::PopupMenu&, juce::Component*) override
+    {
+        ++menusShown;
+        return pop(menuAnswers, 0);
+    }
+
+private:
+    template <typename T>
+    static T pop(std::deque<T>& queue, T otherwise)
+    {
+        if (queue.empty())
+            return otherwise;
+        T value = queue.front();
+        queue.pop_front();
+        return value;
+    }
+};
+
+} // namespace testing_support

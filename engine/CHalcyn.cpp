@@ -163,8 +163,9 @@ void CHalcyn::ChgtFreq(float rate)
 void CHalcyn::CalculeVoies()
 {
     mSynthetiseur.Gestion();
-    for (int v = 0; v < kNbVoies; ++v)
-        mSynthetiseur.Synthese(v);
+    // Voices 0 to 31 as Synthese(v) one after another would give them, with their
+    // filters computed side by side.
+    mSynthetiseur.SyntheseToutes();
 }
 
 void CHalcyn::Synthese(float* left, float* right)

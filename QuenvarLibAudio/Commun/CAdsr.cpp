@@ -1,6 +1,7 @@
 #include "QuenvarLibAudio/Commun/CAdsr.h"
 
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
+#include "QuenvarLibAudio/Commun/PointFixe.h"
 
 #include <cmath>
 
@@ -400,7 +401,16 @@ int CAdsr::MajBufferSortieSustain(int debut)
     double e = mValeur;
     for (int i = debut; i < kTailleBloc; ++i)
     {
-        e += k * (sustain - e);
+        const double suivant = e + k * (sustain - e);
+        if (PointFixe(e, suivant))
+        {
+            // Settled: the rest of the block holds this value.
+            const float v = static_cast<float>(e);
+            for (; i < kTailleBloc; ++i)
+                out[i] = v;
+            break;
+        }
+        e = suivant;
         out[i] = static_cast<float>(e);
     }
     mValeur = e;

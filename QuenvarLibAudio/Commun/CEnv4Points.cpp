@@ -10,6 +10,13 @@ const int CEnv4Points::kLoopJump[7] = {3, 0, 1, 2, 4, 4, 4};
 
 namespace {
 
+// States in which the value holds one level until a gate changes: the sustain point,
+// the end points of a back-and-forth run, and the end of the release.
+inline bool NiveauTenu(int etat)
+{
+    return etat == 3 || etat == 7 || etat == 8 || etat == 9 || etat == CEnv4Points::kFini;
+}
+
 // Truncates a setting to an int in [0, maximum]; NaN gives 0.
 inline int Borne(float x, int maximum)
 {
@@ -238,6 +245,16 @@ void CEnv4Points::GestionEnveloppe()
     const float k = mCoefLissage;
     for (int i = 0; i < kTailleBloc; ++i)
     {
+        if (!mLissageActif && NiveauTenu(mEtat))
+        {
+            // A held level with no smoothing under way: the rest of the block is that level.
+            AvanceValeur();
+            mValeurLissee = mValeur;
+            const float v = gain * mValeurLissee;
+            for (; i < kTailleBloc; ++i)
+                out[i] = v;
+            break;
+        }
         AvanceValeur();
         if (mLissageActif)
         {

@@ -2,54 +2,31 @@
 
 #include "QuenvarLibAudio/Commun/AntiDenormaux.h"
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
+#include "QuenvarLibAudio/Commun/NoyauLadder.h"
+#include "QuenvarLibAudio/Commun/NoyauxAvx2.h"
+#include "QuenvarLibAudio/Commun/PointFixe.h"
 #include "QuenvarLibAudio/Commun/TablesAudio.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // Symmetric half-band low-pass (the taps sum to 1.15).
 const double CFiltrage::kDecimCoeff[CFiltrage::kTailleHistorique] = {
     0.111, 0.0, -0.1032, 0.0, 0.3172, 0.5, 0.3172, 0.0, -0.1032, 0.0, 0.111};
-
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-// Fifth-order polynomial of e^a; 1/6, 1/24 and 1/120 are taken in single precision.
-inline double ExpPolynome(double a)
-{
-    constexpr double k6 = static_cast<double>(1.0f / 6.0f);
-    constexpr double k24 = static_cast<double>(1.0f / 24.0f);
-    constexpr double k120 = static_cast<double>(1.0f / 120.0f);
-    const double a2 = a * a;
-    const double a3 = a2 * a;
-    return 1.0 + a + a2 * 0.5 + a3 * k6 + a2 * a2 * k24 + a3 * a2 * k120;
-}
-
-// tanh(v / 40000) through the polynomial exponential.
-inline double TanhThermique(double v)
-{
-    return 1.0 - 2.0 / (ExpPolynome(0.00005 * v) + 1.0);
-}
-
-// Soft saturation: linear up to seuil, then a cubic that reaches +-1 at
-// seuil + 1.5 (1 - seuil).
-inline double Sature(double o, double seuil, double unMoinsSeuil, double inverse)
-{
-    const double ao = std::fabs(o);
-    if (ao <= seuil)
-        return o;
-    const double t = (ao - seuil) * inverse;
-    const double w = t < 1.0 ? 1.5 * t - 0.5 * t * t * t : 1.0;
-    const double s = seuil + unMoinsSeuil * w;
-    return o < 0.0 ? -s : s;
-}
 
 struct SLigneLadder
 {
     double limite;
     double c4, c3, c2, c1, c0;
 };
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+using noyau_ladder::ExpPolynome;
+using noyau_ladder::TanhThermique;
 
 constexpr SLigneLadder kHalcynBloc = {19999.0, -1.2589e-18, 2.0765e-14, -1.9622e-9, 4.1825e-5, 1.0003};
 constexpr SLigneLadder kHalcynEchantillon = {19000.0, -1.2589e-18, 2.0765e-14, -1.9622e-9, 4.1825e-5, 1.0003};
@@ -71,6 +48,95 @@ const SLigneLadder& LigneLadder(int type, bool parEchantillon)
     return parEchantillon ? kHalcynEchantillon : kHalcynBloc;
 }
 
+// Lanes left empty in the last group: zeros, which stay zeros.
+template <int L>
+void VideVoieLadder(SBlocsLadder<L>& b, int voie)
+{
+    for (int j = 0; j < kTailleBloc; ++j)
+        b.entree[j][voie] = b.cutoff[j][voie] = 0.0;
+    b.gain[voie] = b.retour[voie] = 0.0;
+    for (int i = 0; i < 4; ++i)
+        b.etage[i][voie] = b.tanhEtage[i][voie] = 0.0;
+    b.etage4Precedent[voie] = b.retourLadder[voie] = 0.0;
+    for (int i = 0; i < SBlocsLadder<L>::kHistorique; ++i)
+        b.historique[i][voie] = 0.0;
+    for (int s = 0; s < 2; ++s)
+        b.seuil[s][voie] = b.unMoinsSeuil[s][voie] = b.inverse[s][voie] = 0.0;
+    b.echelle[voie] = 0.0;
+    b.limite[voie] = b.resonance[voie] = b.unSurDoubleFreqEch[voie] = b.echelleThermique[voie] = 0.0;
+    for (int k = 0; k < 5; ++k)
+        b.compensation[k][voie] = 0.0;
+}
+
+using vecteurs_double::V2;
+typedef float F2 __attribute__((vector_size(8)));
+typedef float F4 __attribute__((vector_size(16)));
+
+// b.entree[j][l] = entrees[l][j] + kicks[l] for the n lanes: four lanes by four
+// samples at a time, turned from the lanes' blocks into the rows.
+template <int L>
+void RemplitEntrees(SBlocsLadder<L>& b, const float* const* entrees, const double* kicks, int n)
+{
+    int l = 0;
+    for (; l + 4 <= n; l += 4)
+    {
+        const V2 kick01 = {kicks[l], kicks[l + 1]};
+        const V2 kick23 = {kicks[l + 2], kicks[l + 3]};
+        for (int j = 0; j < kTailleBloc; j += 4)
+        {
+            F4 a, c, d, e;
+            std::memcpy(&a, entrees[l] + j, sizeof a);
+            std::memcpy(&c, entrees[l + 1] + j, sizeof c);
+            std::memcpy(&d, entrees[l + 2] + j, sizeof d);
+            std::memcpy(&e, entrees[l + 3] + j, sizeof e);
+            const F4 t0 = __builtin_shufflevector(a, c, 0, 4, 1, 5);
+            const F4 t1 = __builtin_shufflevector(a, c, 2, 6, 3, 7);
+            const F4 t2 = __builtin_shufflevector(d, e, 0, 4, 1, 5);
+            const F4 t3 = __builtin_shufflevector(d, e, 2, 6, 3, 7);
+            const F4 lignes[4] = {__builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
+                                  __builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
+            for (int q = 0; q < 4; ++q)
+            {
+                const V2 bas = __builtin_convertvector(__builtin_shufflevector(lignes[q], lignes[q], 0, 1), V2) + kick01;
+                const V2 haut = __builtin_convertvector(__builtin_shufflevector(lignes[q], lignes[q], 2, 3), V2) + kick23;
+                std::memcpy(&b.entree[j + q][l], &bas, sizeof bas);
+                std::memcpy(&b.entree[j + q][l + 2], &haut, sizeof haut);
+            }
+        }
+    }
+    for (; l < n; ++l)
+        for (int j = 0; j < kTailleBloc; ++j)
+            b.entree[j][l] = static_cast<double>(entrees[l][j]) + kicks[l];
+}
+
+// sorties[l][j] = b.sortie[j][l] as a sample (EchantillonSansDenormal) for the n lanes,
+// two lanes by two samples at a time.
+template <int L>
+void EcritSorties(const SBlocsLadder<L>& b, float* const* sorties, int n)
+{
+    const V2 seuil = {kSeuilSortieNulle, kSeuilSortieNulle};
+    const V2 zero = {0.0, 0.0};
+    int l = 0;
+    for (; l + 2 <= n; l += 2)
+        for (int j = 0; j < kTailleBloc; j += 2)
+        {
+            V2 a, c;
+            std::memcpy(&a, &b.sortie[j][l], sizeof a);
+            std::memcpy(&c, &b.sortie[j + 1][l], sizeof c);
+            V2 v0 = __builtin_shufflevector(a, c, 0, 2);
+            V2 v1 = __builtin_shufflevector(a, c, 1, 3);
+            v0 = vecteurs_double::Choisit(vecteurs_double::Abs(v0) < seuil, zero, v0);
+            v1 = vecteurs_double::Choisit(vecteurs_double::Abs(v1) < seuil, zero, v1);
+            const F2 f0 = __builtin_convertvector(v0, F2);
+            const F2 f1 = __builtin_convertvector(v1, F2);
+            std::memcpy(sorties[l] + j, &f0, sizeof f0);
+            std::memcpy(sorties[l + 1] + j, &f1, sizeof f1);
+        }
+    for (; l < n; ++l)
+        for (int j = 0; j < kTailleBloc; ++j)
+            sorties[l][j] = EchantillonSansDenormal(b.sortie[j][l]);
+}
+
 } // namespace
 
 CFiltrage::CFiltrage() = default;
@@ -88,8 +154,6 @@ int CFiltrage::Init(float freqEch, CBufferPoolAudio* pool)
     mEntreesAudio.Vide();
     for (double& e : mEtage)
         e = 0.0;
-    for (double& t : mTanhEtage)
-        t = 0.0;
     mEtage4Precedent = 0.0;
     mRetourLadder = 0.0;
     mHigh = mBand = mLow = mNotch = 0.0;
@@ -113,6 +177,7 @@ int CFiltrage::Init(float freqEch, CBufferPoolAudio* pool)
     mTune = 1.0f;
     mCutoffNormalise = mFacteurAccord = mCompensationResonance = 0.0;
     mGainLadder = 0.0f;
+    mCoefficientsEnAttente = false;
     mGainKick = 2.5;
     mLissageDerive = 0.000002f;
     mAmountDerive = 0.1f;
@@ -140,6 +205,7 @@ int CFiltrage::Init(float freqEch, CBufferPoolAudio* pool)
 
 void CFiltrage::ChgtFreq(float freqEch)
 {
+    ActualiseCoefficients();
     mFreqEch = freqEch;
     mFreqEchKilo = freqEch / 1000.0f;
     mUnSurFreqEch = 1.0f / freqEch;
@@ -286,16 +352,32 @@ void CFiltrage::EtatsRecursifs(double (&etats)[kNbEtats]) const
 
 void CFiltrage::Filtrage(float* work)
 {
+    if (!DebutBloc(work))
+        return;
+    switch (mMode)
+    {
+    case kPasseBas: FiltrageLowNonLin(); break;
+    case kPasseHaut: FiltrageSVHigh(); break;
+    case kPasseBande: FiltrageSVBand(); break;
+    case kCoupeBande: FiltrageSVBandReject(); break;
+    default: break;
+    }
+    EcraseEtats();
+}
+
+// Everything of a block before the filter itself: false when the block ends here.
+bool CFiltrage::DebutBloc(float* work)
+{
     mBlocEntree = work;
     mBlocModulation = work + kTailleBloc;
     if (!mSortieUtilisee)
-        return;
+        return false;
     if (mEtat != kEtatMarche)
-        return;
+        return false;
     if (mEntreesAudio.Nombre() == 0 && mResonance <= 3.5)
     {
         EffaceBloc(mSortie.data);
-        return;
+        return false;
     }
 
     mCutoffLisse -= static_cast<double>(mCoefLissageCutoff) * (mCutoffLisse - static_cast<double>(mTune) * mCutoff);
@@ -317,16 +399,7 @@ void CFiltrage::Filtrage(float* work)
     mModulationResonance = modRes;
 
     TraitBufferEntree();
-
-    switch (mMode)
-    {
-    case kPasseBas: FiltrageLowNonLin(); break;
-    case kPasseHaut: FiltrageSVHigh(); break;
-    case kPasseBande: FiltrageSVBand(); break;
-    case kCoupeBande: FiltrageSVBandReject(); break;
-    default: break;
-    }
-    EcraseEtats();
+    return true;
 }
 
 void CFiltrage::TraitBufferModulationFreq()
@@ -382,20 +455,29 @@ void CFiltrage::TraitBufferModulationFreq()
         }
     }
 
+    // The glide toward the block-rate sum. Once a step leaves it unchanged (bit for
+    // bit), every later step of the block does too: the rest of the block is that value.
     const float k = mCoefLissageModulation;
     float s = mEtatLissageModulation;
+    float lisse[kTailleBloc];
+    for (int j = 0; j < kTailleBloc; ++j)
+    {
+        const float suivant = s - k * (s - somme);
+        if (PointFixe(s, suivant))
+        {
+            for (; j < kTailleBloc; ++j)
+                lisse[j] = s;
+            break;
+        }
+        s = suivant;
+        lisse[j] = s;
+    }
     if (ecrit)
         for (int j = 0; j < kTailleBloc; ++j)
-        {
-            s -= k * (s - somme);
-            mod[j] += s;
-        }
+            mod[j] += lisse[j];
     else
         for (int j = 0; j < kTailleBloc; ++j)
-        {
-            s -= k * (s - somme);
-            mod[j] = s;
-        }
+            mod[j] = lisse[j];
     mEtatLissageModulation = s;
 }
 
@@ -444,80 +526,39 @@ double CFiltrage::CutoffDeModulation(float demiTons) const
 
 void CFiltrage::CoefficientsLadder(double f, bool parEchantillon)
 {
-    const SLigneLadder& l = LigneLadder(mType, parEchantillon);
-    const double limite = LimiteLadder(parEchantillon);
+    CoefficientsLadder(f, LigneLadder(mType, parEchantillon), LimiteLadder(parEchantillon), mUnSurFreqEch);
+}
+
+void CFiltrage::CoefficientsLadder(double f, const SLigneLadder& l, double limite, float unSurFreqEch) const
+{
+    mCoefficientsEnAttente = false;
     if (f > limite)
         f = limite;
     if (f < 10.0)
         f = 10.0;
     mCutoffUtilise = f;
     mCompensationResonance = (((l.c4 * f + l.c3) * f + l.c2) * f + l.c1) * f + l.c0;
-    const double n = f * static_cast<double>(mUnSurFreqEch);
+    const double n = f * static_cast<double>(unSurFreqEch);
     mCutoffNormalise = n;
     mFacteurAccord = ((1.873 * n + 0.4955) * n - 0.649) * n + 0.9988;
     mGainLadder = static_cast<float>((1.0 - ExpPolynome(-2.0 * kPi * mFacteurAccord * f * mUnSurDoubleFreqEch)) * mEchelleThermiqueInverse);
 }
 
-void CFiltrage::RafraichitTanhEtages()
+void CFiltrage::ActualiseCoefficients() const
 {
-    for (int i = 0; i < 4; ++i)
-        mTanhEtage[i] = TanhThermique(mEtage[i]);
+    if (!mCoefficientsEnAttente)
+        return;
+    // As they would have been computed when the block ran, with the rate of that moment.
+    CoefficientsLadder(mCutoffEnAttente, *mLigneEnAttente, mLimiteEnAttente, mUnSurFreqEchEnAttente);
 }
 
-template <bool Vantor>
-inline void CFiltrage::PasLadder()
-{
-    const double u0 = static_cast<double>(mEchantillonEntree) + mGainKick * mKick;
-    const double g = static_cast<double>(mGainLadder);
-    const double retour = mResonanceUtilisee * mCompensationResonance;
-    for (int sousPas = 0; sousPas < 2; ++sousPas)
-    {
-        const double a = u0 - retour * mRetourLadder;
-        const double ta = TanhThermique(a);
-        mEtage[0] += g * (ta - mTanhEtage[0]);
-        mTanhEtage[0] = TanhThermique(mEtage[0]);
-        mEtage[1] += g * (mTanhEtage[0] - mTanhEtage[1]);
-        mTanhEtage[1] = TanhThermique(mEtage[1]);
-        mEtage[2] += g * (mTanhEtage[1] - mTanhEtage[2]);
-        mTanhEtage[2] = TanhThermique(mEtage[2]);
-        mEtage[3] += g * (mTanhEtage[2] - mTanhEtage[3]);
-        mTanhEtage[3] = TanhThermique(mEtage[3]);
-        const double o = 0.5 * (mEtage[3] + mEtage4Precedent);
-        mEtage4Precedent = mEtage[3];
-        double y;
-        if (Vantor)
-            y = Sature(o, 0.6, 0.4, 1.0 / (1.5 * 0.4));
-        else if (sousPas == 0)
-            y = Sature(o, static_cast<double>(0.00001f), static_cast<double>(0.99999f), static_cast<double>(static_cast<float>(1.0 / (1.5 * 0.99999))));
-        else
-            y = Sature(o, 0.00001, 0.99999, 1.0 / (1.5 * 0.99999));
-        mRetourLadder = y;
-        mHistoriqueLadder[mIndexHistoriqueLadder] = y;
-        mIndexHistoriqueLadder = mIndexHistoriqueLadder == kTailleHistorique - 1 ? 0 : mIndexHistoriqueLadder + 1;
-    }
-    double h = 0.0;
-    int k = mIndexHistoriqueLadder;
-    for (int t = 0; t < kTailleHistorique; ++t)
-    {
-        h += kDecimCoeff[t] * mHistoriqueLadder[k];
-        k = k == kTailleHistorique - 1 ? 0 : k + 1;
-    }
-    if (Vantor)
-        h *= 1.7;
-    mEchantillonSortie = EchantillonSansDenormal(h);
-}
-
-void CFiltrage::CalculFiltreHalcynResNonLin()
-{
-    PasLadder<false>();
-}
-
-void CFiltrage::CalculFiltreVantorResNonLin()
-{
-    PasLadder<true>();
-}
-
-void CFiltrage::FiltrageLowNonLin()
+// Fills lane `voie` of b for this block with the states and what the coefficients
+// are drawn with, and v with the rest of what the lane needs (the per-sample rows
+// are filled by the group, row by row). Sets the resonance in use and the kick, and
+// leaves the filter with the coefficients of the last sample, as if it had computed
+// them sample by sample. False when the type computes nothing.
+template <int L>
+bool CFiltrage::PrepareLadder(SBlocsLadder<L>& b, int voie, SVoieLadder& v)
 {
     double r = 4.0 * static_cast<double>(mModulationResonance) + mResonance;
     if (!(r > 0.4))
@@ -526,26 +567,226 @@ void CFiltrage::FiltrageLowNonLin()
     mKick = r >= 3.0 ? 0.00005 * r * r * r * r : 0.0;
 
     if (mType != kTypeHalcyn && mType != kTypeVantor)
-        return;
+        return false;
     const bool vantor = mType == kTypeVantor;
     const bool parBloc = vantor || (mFlagAudio == 1 && mFlagBloc == 1);
-    const float* in = mBlocEntree;
-    const float* mod = mBlocModulation;
-    float* out = mSortie.data;
 
-    RafraichitTanhEtages();
-    if (parBloc)
-        CoefficientsLadder(CutoffDeModulation(mod[0]), false);
-    for (int j = 0; j < kTailleBloc; ++j)
+    for (int i = 0; i < 4; ++i)
     {
-        if (!parBloc)
-            CoefficientsLadder(CutoffDeModulation(mod[j]), true);
-        mEchantillonEntree = in[j];
-        if (vantor)
-            CalculFiltreVantorResNonLin();
+        b.etage[i][voie] = mEtage[i];
+        b.tanhEtage[i][voie] = TanhThermique(mEtage[i]);
+    }
+    b.etage4Precedent[voie] = mEtage4Precedent;
+    b.retourLadder[voie] = mRetourLadder;
+    for (int i = 0, k = mIndexHistoriqueLadder; i < kTailleHistorique; ++i, k = k == kTailleHistorique - 1 ? 0 : k + 1)
+        b.historique[i][voie] = mHistoriqueLadder[k];
+
+    const SLigneLadder& ligne = LigneLadder(mType, !parBloc);
+    const double limite = LimiteLadder(!parBloc);
+    b.limite[voie] = limite;
+    b.compensation[0][voie] = ligne.c4;
+    b.compensation[1][voie] = ligne.c3;
+    b.compensation[2][voie] = ligne.c2;
+    b.compensation[3][voie] = ligne.c1;
+    b.compensation[4][voie] = ligne.c0;
+    b.resonance[voie] = mResonanceUtilisee;
+    b.unSurDoubleFreqEch[voie] = mUnSurDoubleFreqEch;
+    b.echelleThermique[voie] = mEchelleThermiqueInverse;
+
+    if (vantor)
+        for (int s = 0; s < 2; ++s)
+        {
+            b.seuil[s][voie] = 0.6;
+            b.unMoinsSeuil[s][voie] = 0.4;
+            b.inverse[s][voie] = 1.0 / (1.5 * 0.4);
+        }
+    else
+    {
+        // The first sub-step takes the constants in single precision.
+        b.seuil[0][voie] = static_cast<double>(0.00001f);
+        b.unMoinsSeuil[0][voie] = static_cast<double>(0.99999f);
+        b.inverse[0][voie] = static_cast<double>(static_cast<float>(1.0 / (1.5 * 0.99999)));
+        b.seuil[1][voie] = 0.00001;
+        b.unMoinsSeuil[1][voie] = 0.99999;
+        b.inverse[1][voie] = 1.0 / (1.5 * 0.99999);
+    }
+    b.echelle[voie] = vantor ? 1.7 : 1.0;
+
+    v.entree = mBlocEntree;
+    v.modulation = mBlocModulation;
+    v.sortie = mSortie.data;
+    v.kick = mGainKick * mKick;
+    v.cutoffBase = mCutoffModuleBase;
+    v.parEchantillon = !parBloc;
+    if (parBloc)
+    {
+        v.cutoff = CutoffDeModulation(mBlocModulation[0]);
+        CoefficientsLadder(v.cutoff, ligne, limite, mUnSurFreqEch);
+        v.gain = static_cast<double>(mGainLadder);
+        v.retour = mResonanceUtilisee * mCompensationResonance;
+    }
+    else
+    {
+        // The lane draws every sample's coefficients; the filter's copy (those of the
+        // last sample) waits until it is asked for.
+        mCoefficientsEnAttente = true;
+        mCutoffEnAttente = CutoffDeModulation(mBlocModulation[kTailleBloc - 1]);
+        mLigneEnAttente = &ligne;
+        mLimiteEnAttente = limite;
+        mUnSurFreqEchEnAttente = mUnSurFreqEch;
+    }
+    return true;
+}
+
+// Takes the states of lane `voie` back from b after the block.
+template <int L>
+void CFiltrage::TermineLadder(const SBlocsLadder<L>& b, int voie)
+{
+    for (int i = 0; i < 4; ++i)
+        mEtage[i] = b.etage[i][voie];
+    mEtage4Precedent = b.etage4Precedent[voie];
+    mRetourLadder = b.retourLadder[voie];
+    for (int i = 0, k = mIndexHistoriqueLadder; i < kTailleHistorique; ++i, k = k == kTailleHistorique - 1 ? 0 : k + 1)
+        mHistoriqueLadder[k] = b.historique[i][voie];
+    // 64 sub-steps were written from the old position.
+    mIndexHistoriqueLadder = (mIndexHistoriqueLadder + 2 * kTailleBloc) % kTailleHistorique;
+    mEchantillonEntree = mBlocEntree[kTailleBloc - 1];
+    mEchantillonSortie = mSortie.data[kTailleBloc - 1];
+}
+
+// The block of the n lanes prepared in b: the per-sample rows (inputs and, where
+// coefficients follow the modulation, cutoffs), the ladder, and the outputs.
+template <int L>
+void CFiltrage::LadderGroupe(SBlocsLadder<L>& b, const SVoieLadder* voies, int n, bool avx2)
+{
+    const float* entrees[L];
+    double kicks[L];
+    int nbParEchantillon = 0;
+    for (int l = 0; l < n; ++l)
+    {
+        entrees[l] = voies[l].entree;
+        kicks[l] = voies[l].kick;
+        nbParEchantillon += voies[l].parEchantillon ? 1 : 0;
+    }
+    const bool parEchantillon = nbParEchantillon > 0;
+
+    RemplitEntrees(b, entrees, kicks, n);
+    for (int l = 0; l < n; ++l)
+    {
+        const SVoieLadder& v = voies[l];
+        if (v.parEchantillon)
+        {
+            // The cutoff of every sample.
+            float rapports[kTailleBloc];
+            for (int j = 0; j < kTailleBloc; ++j)
+                rapports[j] = RapportDemiTonFiltre(v.modulation[j]);
+            const double base = v.cutoffBase;
+            for (int j = 0; j < kTailleBloc; ++j)
+                b.cutoff[j][l] = static_cast<double>(static_cast<float>(base * static_cast<double>(rapports[j])));
+        }
+        else if (parEchantillon)
+        {
+            // Among lanes that follow their modulation, a lane whose coefficients hold
+            // for the block gets the same values again from its constant cutoff.
+            for (int j = 0; j < kTailleBloc; ++j)
+                b.cutoff[j][l] = v.cutoff;
+        }
+        b.gain[l] = v.gain;
+        b.retour[l] = v.retour;
+    }
+
+    const int W = L == 1 ? 1 : (avx2 ? 4 : 2); // lanes per kernel step
+    const int paquets = (n + W - 1) / W;
+    for (int voie = n; voie < paquets * W; ++voie)
+        VideVoieLadder(b, voie);
+
+    const double unSurFreqEch = static_cast<double>(mUnSurFreqEch);
+    if constexpr (L == 1)
+    {
+        (void)avx2;
+        if (parEchantillon)
+            noyau_ladder::BlocLadder<double, true>(b, 1, unSurFreqEch);
         else
-            CalculFiltreHalcynResNonLin();
-        out[j] = mEchantillonSortie;
+            noyau_ladder::BlocLadder<double, false>(b, 1, unSurFreqEch);
+    }
+    else
+    {
+        static_assert(L == kVoiesGroupeLadder, "the group kernels are built for the group workspace");
+        if (avx2)
+            noyaux_avx2::BlocLadder(b, paquets, parEchantillon, unSurFreqEch);
+        else if (parEchantillon)
+            noyau_ladder::BlocLadder<noyau_ladder::V2, true>(b, paquets, unSurFreqEch);
+        else
+            noyau_ladder::BlocLadder<noyau_ladder::V2, false>(b, paquets, unSurFreqEch);
+    }
+
+    float* sorties[L];
+    for (int l = 0; l < n; ++l)
+        sorties[l] = voies[l].sortie;
+    EcritSorties(b, sorties, n);
+}
+
+void CFiltrage::FiltrageLowNonLin()
+{
+    SBlocsLadder<1> b;
+    SVoieLadder v;
+    if (!PrepareLadder(b, 0, v))
+        return;
+    LadderGroupe(b, &v, 1, false);
+    TermineLadder(b, 0);
+}
+
+namespace {
+bool sLadderAvx2Autorise = true;
+} // namespace
+
+bool CFiltrage::LadderAvx2()
+{
+    return sLadderAvx2Autorise && noyaux_avx2::Disponibles();
+}
+
+void CFiltrage::AutoriseLadderAvx2(bool autorise)
+{
+    sLadderAvx2Autorise = autorise;
+}
+
+void CFiltrage::FiltrageGroupe(CFiltrage* const* filtres, float* const* travail, int nombre, CEspaceGroupe& b)
+{
+    for (; nombre > kMaxGroupe; nombre -= kMaxGroupe, filtres += kMaxGroupe, travail += kMaxGroupe)
+        FiltrageGroupe(filtres, travail, kMaxGroupe, b);
+
+    CFiltrage* ladders[kMaxGroupe];
+    SVoieLadder voies[kMaxGroupe];
+    int n = 0;
+    for (int i = 0; i < nombre; ++i)
+    {
+        CFiltrage& f = *filtres[i];
+        if (!f.DebutBloc(travail[i]))
+            continue;
+        switch (f.mMode)
+        {
+        case kPasseBas:
+            if (f.PrepareLadder(b, n, voies[n]))
+            {
+                ladders[n++] = &f;
+                continue;
+            }
+            break;
+        case kPasseHaut: f.FiltrageSVHigh(); break;
+        case kPasseBande: f.FiltrageSVBand(); break;
+        case kCoupeBande: f.FiltrageSVBandReject(); break;
+        default: break;
+        }
+        f.EcraseEtats();
+    }
+    if (n == 0)
+        return;
+
+    LadderGroupe(b, voies, n, LadderAvx2());
+    for (int voie = 0; voie < n; ++voie)
+    {
+        ladders[voie]->TermineLadder(b, voie);
+        ladders[voie]->EcraseEtats();
     }
 }
 
@@ -559,6 +800,7 @@ void CFiltrage::CoefficientsSV()
 
     double f = CutoffDeModulation(mBlocModulation[0]);
     f = std::min(std::max(f, 10.0), 19999.0);
+    mCoefficientsEnAttente = false;
     mCutoffUtilise = f;
     mSvQ = static_cast<float>(mResonance * 0.25);
     // The filter is iterated twice per sample: its frequency is drawn for twice the rate.

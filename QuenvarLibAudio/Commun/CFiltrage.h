@@ -11,10 +11,14 @@
 
 #include "QuenvarLibAudio/Commun/Buffer_Audio.h"
 #include "QuenvarLibAudio/Commun/CBufferPool.h"
+#include "QuenvarLibAudio/Commun/CFiltrageLadder.h"
 #include "QuenvarLibAudio/Commun/ConnexionModule.h"
 
 // An audio input of the filter: a modulation entry whose amount is the target of
 // a gain that glides per sample.
+// Coefficients of the ladder's resonance compensation and its upper cutoff limit.
+struct SLigneLadder;
+
 struct SEntreeAudioFiltre : SEntreeModulation
 {
     float mGain = 0.0f;
@@ -70,14 +74,38 @@ public:
     // One block. work: a caller-owned area of at least 64 floats the filter may overwrite.
     void Filtrage(float* work);
 
+    // One block of several filters: the same as Filtrage on each in turn, with the
+    // ladders of those in mode 0 computed side by side (one lane each). No filter of
+    // the group may read the output of another: all of them take their inputs before
+    // any of them writes its output. travail[i] is the work area of filtres[i]; the
+    // work areas must be distinct. Groups larger than kMaxGroupe go in turns.
+    static constexpr int kMaxGroupe = kVoiesGroupeLadder;
+    using CEspaceGroupe = SBlocsLadder<kMaxGroupe>;
+    static void FiltrageGroupe(CFiltrage* const* filtres, float* const* travail, int nombre, CEspaceGroupe& espace);
+
+    // Whether the side-by-side ladders run on 256-bit registers (AVX2, when the
+    // processor has it and it is allowed). Both kernels give the same bits; checks
+    // compare them by disallowing AVX2 for a while. Not synchronised: set it while no
+    // filter renders.
+    static bool LadderAvx2();
+    static void AutoriseLadderAvx2(bool autorise);
+
     // Read-only views of the state, for the owner's checks.
-    double CutoffUtilise() const { return mCutoffUtilise; }
+    double CutoffUtilise() const
+    {
+        ActualiseCoefficients();
+        return mCutoffUtilise;
+    }
     double ResonanceUtilisee() const { return mResonanceUtilisee; }
     double Resonance() const { return mResonance; }
     double Cutoff() const { return mCutoff; }
     double CutoffLisse() const { return mCutoffLisse; }
     double Kick() const { return mKick; }
-    float GainLadder() const { return mGainLadder; }
+    float GainLadder() const
+    {
+        ActualiseCoefficients();
+        return mGainLadder;
+    }
     int Mode() const { return mMode; }
     int Type() const { return mType; }
     int Etat() const { return mEtat; }
@@ -92,35 +120,39 @@ public:
     double LimiteLadder(bool parEchantillon) const;
 
 private:
+    bool DebutBloc(float* work);
     void TraitBufferModulationFreq();
     void TraitBufferEntree();
     void FiltrageLowNonLin();
     void FiltrageSVHigh();
     void FiltrageSVBand();
     void FiltrageSVBandReject();
-    void CalculFiltreHalcynResNonLin();
-    void CalculFiltreVantorResNonLin();
     void CalculFiltreSVHigh();
     void CalculFiltreSVBand();
     void CalculFiltreSVBandReject();
 
-    template <bool Vantor>
-    void PasLadder();
+    template <int L>
+    bool PrepareLadder(SBlocsLadder<L>& b, int voie, SVoieLadder& v);
+    template <int L>
+    void TermineLadder(const SBlocsLadder<L>& b, int voie);
+    template <int L>
+    static void LadderGroupe(SBlocsLadder<L>& b, const SVoieLadder* voies, int n, bool avx2);
     template <int Sortie>
     void PasSV();
     template <int Sortie>
     void FiltrageSV();
     double CutoffDeModulation(float demiTons) const;
     void CoefficientsLadder(double f, bool parEchantillon);
+    void CoefficientsLadder(double f, const SLigneLadder& ligne, double limite, float unSurFreqEch) const;
+    void ActualiseCoefficients() const;
     void CoefficientsSV();
-    void RafraichitTanhEtages();
     void EcraseEtats();
 
     CBufferPoolAudio* mPool = nullptr;
     float mCoefLissageModulation = 0.0f;
     float mCoefLissageEntree = 0.0f;
     float mCoefLissageCutoff = 0.0f;
-    double mCutoffUtilise = 0.0;
+    mutable double mCutoffUtilise = 0.0;
     double mResonanceUtilisee = 0.4;
     double mEchelleThermiqueInverse = 40000.0;
     float* mBlocEntree = nullptr;
@@ -147,10 +179,18 @@ private:
     double mUnSurDoubleFreqEch = 1.0 / 88200.0;
     float mTune = 1.0f;
     int mMode = 0;
-    double mCutoffNormalise = 0.0;
-    double mFacteurAccord = 0.0;
-    double mCompensationResonance = 0.0;
-    float mGainLadder = 0.0f;
+    // The ladder coefficients of the last sample computed. When the side-by-side
+    // ladder drew them sample by sample, the filter's own copy is computed only when
+    // it is asked for, from the cutoff and the values it was drawn with.
+    mutable double mCutoffNormalise = 0.0;
+    mutable double mFacteurAccord = 0.0;
+    mutable double mCompensationResonance = 0.0;
+    mutable float mGainLadder = 0.0f;
+    mutable bool mCoefficientsEnAttente = false;
+    double mCutoffEnAttente = 0.0;
+    const SLigneLadder* mLigneEnAttente = nullptr;
+    double mLimiteEnAttente = 0.0;
+    float mUnSurFreqEchEnAttente = 0.0f;
     CListeModulation<12> mModFreq;
     CListeModulation<10> mModResonance;
     CListeModulation<5, SEntreeAudioFiltre> mEntreesAudio;
@@ -171,7 +211,4 @@ private:
     int mFlagBloc = 0;
     double mKick = 0.0;
     int mType = 0;
-
-    // tanh of the four ladder stages as they stand, kept between sub-steps.
-    double mTanhEtage[4] = {0.0, 0.0, 0.0, 0.0};
 };

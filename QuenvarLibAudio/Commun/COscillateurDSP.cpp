@@ -1,12 +1,14 @@
 #include "QuenvarLibAudio/Commun/COscillateurDSP.h"
 
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
+#include "QuenvarLibAudio/Commun/PointFixe.h"
 #include "QuenvarLibAudio/Commun/TablesAudio.h"
 #include "QuenvarLibAudio/Commun/TablesCreneau.h"
 
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 namespace {
 
@@ -418,9 +420,14 @@ void COscillateurDSP::Generation()
 
     if (mix)
     {
+        // A wave that does not run adds a block of zeros.
+        static const float kZeros[kTailleBloc] = {};
+        const float* a = scie ? bufScie : kZeros;
+        const float* b = pulse ? bufPulse : kZeros;
+        const float* c = triangle ? bufTriangle : kZeros;
         float* sortie = mSorties[kSortieMix].data;
         for (int j = 0; j < kTailleBloc; ++j)
-            sortie[j] = (scie ? bufScie[j] : 0.0f) + (pulse ? bufPulse[j] : 0.0f) + (triangle ? bufTriangle[j] : 0.0f);
+            sortie[j] = a[j] + b[j] + c[j];
     }
     else
     {
@@ -535,7 +542,38 @@ void COscillateurDSP::FacteursDerive()
         mDeriveScie[i] = mDeriveScie[32 + i];
         mDeriveFront[i] = mDeriveFront[32 + i];
     }
+    // The drift depths for this block's frequency.
     const float f = mFreqPrecedente[0];
+    float ka = 0.0f;
+    float kb = 0.0f;
+    bool fixe = false;
+    if (f < 32.0f)
+    {
+        ka = 0.01f;
+        kb = 0.05f;
+    }
+    else if (f < 65.0f)
+    {
+        ka = 0.005f;
+        kb = 0.02f;
+    }
+    else if (f < 130.0f)
+    {
+        ka = 0.005f;
+        kb = 0.03f;
+    }
+    else if (f < 1000.0f)
+    {
+        ka = 0.001f;
+        kb = 0.005f;
+    }
+    else if (f < 1500.0f)
+    {
+        ka = 0.0007f;
+        kb = 0.001f;
+    }
+    else
+        fixe = true;
     float z = mChaosFront;
     for (int i = 0; i < 16; ++i)
     {
@@ -544,35 +582,8 @@ void COscillateurDSP::FacteursDerive()
             z = 1e-5f;
         if (z > 0.999999f)
             z = 0.99999f;
-        float a;
-        float b;
-        if (f < 32.0f)
-        {
-            a = 1.0f - 0.01f * z;
-            b = 1.0f - 0.05f * z;
-        }
-        else if (f < 65.0f)
-        {
-            a = 1.0f - 0.005f * z;
-            b = 1.0f - 0.02f * z;
-        }
-        else if (f < 130.0f)
-        {
-            a = 1.0f - 0.005f * z;
-            b = 1.0f - 0.03f * z;
-        }
-        else if (f < 1000.0f)
-        {
-            a = 1.0f - 0.001f * z;
-            b = 1.0f - 0.005f * z;
-        }
-        else if (f < 1500.0f)
-        {
-            a = 1.0f - 0.0007f * z;
-            b = 1.0f - 0.001f * z;
-        }
-        else
-            a = b = 1.0f;
+        const float a = fixe ? 1.0f : 1.0f - ka * z;
+        const float b = fixe ? 1.0f : 1.0f - kb * z;
         mDeriveScie[8 + 2 * i] = mDeriveScie[9 + 2 * i] = a;
         mDeriveFront[8 + 2 * i] = mDeriveFront[9 + 2 * i] = b;
     }
@@ -582,6 +593,25 @@ void COscillateurDSP::FacteursDerive()
 // --- band-limited steps -------------------------------------------------------------
 
 void COscillateurDSP::Periode(float f, double largeur, SPeriode& p) const
+{
+    for (const SPeriodeMemorisee& m : mPeriodes)
+        if (PointFixe(m.f, f) && PointFixe(m.largeur, largeur) && PointFixe(m.freqEch, mFreqEch) &&
+            PointFixe(m.freqSurEch, mFreqSurEch))
+        {
+            p = m.p;
+            return;
+        }
+    CalculePeriode(f, largeur, p);
+    SPeriodeMemorisee& m = mPeriodes[mProchainePeriode];
+    mProchainePeriode ^= 1;
+    m.f = f;
+    m.largeur = largeur;
+    m.freqEch = mFreqEch;
+    m.freqSurEch = mFreqSurEch;
+    m.p = p;
+}
+
+void COscillateurDSP::CalculePeriode(float f, double largeur, SPeriode& p) const
 {
     const double fe = static_cast<double>(f) * DeriveMoyenneScie(f);
     p.w = fe / mFreqEch;
@@ -663,56 +693,77 @@ void COscillateurDSP::PasseScieEtPulse(bool scie, bool pulse, float* sortieScie,
     const bool parEchantillon = mPrecedenteParEchantillon;
     const double unSurOs = 1.0 / mOs;
 
+    // The pulse level and state live in registers through the loop.
+    float niveauPulse = mPulse;
+    int etatPulse = mEtatPulse;
     double u = mPhase;
     SPeriode p;
     Periode(mFreqPrecedente[0], largeur, p);
-    for (int s = 0; s < kTailleBloc; ++s)
-    {
-        if (parEchantillon)
-            Periode(mFreqPrecedente[s], largeur, p);
-        u -= p.w;
-        const float v = synchro != nullptr ? synchro[s] : 0.0f;
-        if (v != 0.0f)
+    // One loop, built for each of: a period per sample or for the block, a sync input
+    // or none, so that the common case runs without the tests of the others.
+    auto boucle = [&](auto periodeParEchantillon, auto avecSynchro) {
+        SPeriode q = p; // a copy of its own, which nothing else can reach, stays in registers
+        for (int s = 0; s < kTailleBloc; ++s)
         {
-            const int e = OffsetSynchro(v);
-            if (mEtatPulse == 0)
+            if (decltype(periodeParEchantillon)::value)
+                Periode(mFreqPrecedente[s], largeur, q);
+            u -= q.w;
+            const float v = decltype(avecSynchro)::value ? synchro[s] : 0.0f;
+            if (v != 0.0f)
             {
-                mPulse = demiI;
-                mEtatPulse = 1;
-                if (pulse)
+                const int e = OffsetSynchro(v);
+                if (etatPulse == 0)
+                {
+                    niveauPulse = demiI;
+                    etatPulse = 1;
+                    if (pulse)
+                        AjouteMarche(mAccPulse, s, B[s], e, mTablePulse);
+                }
+                const double u2 = 0.55 - q.w * (1.0 + e * unSurOs);
+                if (scie)
+                {
+                    const float h = parEchantillon ? static_cast<float>(A[s] * (0.5 - u)) : static_cast<float>(u2 - u);
+                    AjouteMarche(mAccScie, s, h, e, mTableScie);
+                }
+                u = u2;
+            }
+            else if (u <= q.e)
+            {
+                const int e = Offset(u, q.pas, q.pas);
+                if (scie)
+                    AjouteMarche(mAccScie, s, A[s], e, mTableScie);
+                if (pulse && etatPulse == 0)
                     AjouteMarche(mAccPulse, s, B[s], e, mTablePulse);
+                niveauPulse = demiI;
+                etatPulse = 1;
+                u += A[s];
             }
-            const double u2 = 0.55 - p.w * (1.0 + e * unSurOs);
-            if (scie)
+            else if (u <= q.g && etatPulse == 1)
             {
-                const float h = parEchantillon ? static_cast<float>(A[s] * (0.5 - u)) : static_cast<float>(u2 - u);
-                AjouteMarche(mAccScie, s, h, e, mTableScie);
+                niveauPulse = -demiI;
+                etatPulse = 0;
+                if (pulse)
+                    AjouteMarche(mAccPulse, s, -B[s], Offset(u, q.pas, q.pasHaut), mTablePulse);
             }
-            u = u2;
+            const float uf = static_cast<float>(u);
+            sortiePulse[s] = niveauPulse;
+            sortieScie[s] = H * uf;
+            aux[s] = (pulse ? niveauPulse - demiI : 0.0f) + (scie ? H * (uf - 0.5f) : 0.0f);
         }
-        else if (u <= p.e)
-        {
-            const int e = Offset(u, p.pas, p.pas);
-            if (scie)
-                AjouteMarche(mAccScie, s, A[s], e, mTableScie);
-            if (pulse && mEtatPulse == 0)
-                AjouteMarche(mAccPulse, s, B[s], e, mTablePulse);
-            mPulse = demiI;
-            mEtatPulse = 1;
-            u += A[s];
-        }
-        else if (u <= p.g && mEtatPulse == 1)
-        {
-            mPulse = -demiI;
-            mEtatPulse = 0;
-            if (pulse)
-                AjouteMarche(mAccPulse, s, -B[s], Offset(u, p.pas, p.pasHaut), mTablePulse);
-        }
-        const float uf = static_cast<float>(u);
-        sortiePulse[s] = mPulse;
-        sortieScie[s] = H * uf;
-        aux[s] = (pulse ? mPulse - demiI : 0.0f) + (scie ? H * (uf - 0.5f) : 0.0f);
+    };
+    if (parEchantillon)
+    {
+        if (synchro != nullptr)
+            boucle(std::true_type(), std::true_type());
+        else
+            boucle(std::true_type(), std::false_type());
     }
+    else if (synchro != nullptr)
+        boucle(std::false_type(), std::true_type());
+    else
+        boucle(std::false_type(), std::false_type());
+    mPulse = niveauPulse;
+    mEtatPulse = etatPulse;
     mPhase = u;
 
     AnticipationScieEtPulse(scie, pulse);

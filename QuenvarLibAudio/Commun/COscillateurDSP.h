@@ -103,6 +103,7 @@ private:
     };
 
     void Periode(float f, double largeur, SPeriode& p) const;
+    void CalculePeriode(float f, double largeur, SPeriode& p) const;
     int Offset(double phase, int64_t pas, int64_t reference) const;
     int OffsetSynchro(float valeur) const;
     void AjouteMarche(float* acc, int s, float h, int e, const float* table) const;
@@ -146,6 +147,19 @@ private:
     int mOffsetMin = 0;
     int mOffsetMax = 0;
     double mFreqSurEch = 0.0;
+
+    // The last two periods computed, with what they were computed from: the same
+    // frequency and width come back block after block.
+    struct SPeriodeMemorisee
+    {
+        float f = 0.0f;
+        double largeur = -1.0;
+        float freqEch = 0.0f;
+        double freqSurEch = 0.0;
+        SPeriode p = {};
+    };
+    mutable SPeriodeMemorisee mPeriodes[2];
+    mutable int mProchainePeriode = 0;
 
     // Parameters.
     float mFreqCible = 100.0f;

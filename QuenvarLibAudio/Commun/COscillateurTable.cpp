@@ -1,6 +1,8 @@
 #include "QuenvarLibAudio/Commun/COscillateurTable.h"
 
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
+#include "QuenvarLibAudio/Commun/NoyauCosinus.h"
+#include "QuenvarLibAudio/Commun/NoyauxAvx2.h"
 #include "QuenvarLibAudio/Commun/TableOscillateurVN.h"
 #include "QuenvarLibAudio/Commun/TablesAudio.h"
 
@@ -180,7 +182,11 @@ void COscillateurTable::Synthese()
     else
     {
         // cos^2 cross-fade between neighbours; below 128 Hz a steep edge stays steep.
+        // The positions first, then the cosines of the whole block (independent of one
+        // another), then the cross-fades.
         const bool garderFronts = F < 128.0f;
+        int index[kTailleBloc];
+        alignas(32) double poids[kTailleBloc];
         for (int j = 0; j < kTailleBloc; ++j)
         {
             Avance();
@@ -189,8 +195,19 @@ void COscillateurTable::Synthese()
             float t = phase - static_cast<float>(o);
             if (garderFronts && std::fabs(W[o] - W[o2]) > 0.8f && t > 0.1f && t < 0.9f)
                 t = t > 0.5f ? 0.9f : 0.1f;
-            const double a = std::cos(static_cast<double>(t * kDemiPi));
-            const double c2 = a * a; // sin^2 = 1 - cos^2
+            index[j] = o;
+            poids[j] = static_cast<double>(t * kDemiPi);
+        }
+        if (noyaux_avx2::Disponibles())
+            noyaux_avx2::CosinusCarres(poids, kTailleBloc);
+        else
+            noyau_cosinus::CosinusCarres<noyau_cosinus::V2>(poids, kTailleBloc);
+        // poids[j] is now cos^2, and sin^2 = 1 - cos^2.
+        for (int j = 0; j < kTailleBloc; ++j)
+        {
+            const int o = index[j];
+            const int o2 = (o + 1) & (kTailleOndeVN - 1);
+            const double c2 = poids[j];
             sortie[j] = static_cast<float>(W[o] * c2 + W[o2] * (1.0 - c2));
         }
     }

@@ -232,3 +232,30 @@ void CSynthetiseur::SetAmountEntree(int voie, int input, int source, int offset,
     else if (input == kEntreeAmplitudeNoise)
         mNoise.SetAmountAM(source + offset, amount, voie);
 }
+
+void CSynthetiseur::SyntheseToutes()
+{
+    int joue[kNbVoies];
+    for (int v = 0; v < kNbVoies; ++v)
+        joue[v] = mVoie[v].GestionAvantFiltres();
+
+    CFiltrage* filtres[kNbVoies];
+    float* travail[kNbVoies];
+    for (int k = 0; k < CVoie::kNbFiltre; ++k)
+    {
+        int n = 0;
+        for (int v = 0; v < kNbVoies; ++v)
+            if (joue[v] && k < mVoie[v].mNbFiltre)
+            {
+                filtres[n] = &mVoie[v].mFiltre[k];
+                travail[n] = mVoie[v].Travail();
+                ++n;
+            }
+        if (n > 0)
+            CFiltrage::FiltrageGroupe(filtres, travail, n, mEspaceFiltres);
+    }
+
+    for (int v = 0; v < kNbVoies; ++v)
+        if (joue[v])
+            mVoie[v].GestionApresFiltres();
+}

@@ -44,6 +44,13 @@ public:
         if (voie >= 0 && voie < kNbVoies)
             mVoie[voie].Gestion();
     }
+    // The block of all 32 voices: the same result as Synthese(0) .. Synthese(31), with
+    // the filters of the sounding voices computed side by side. The voices run step
+    // by step: every voice up to its filters, then filter 1 of every voice, filter 2,
+    // filter 3, then every voice's amplifiers and panner. The voices' modules must
+    // read no other voice's outputs (connections made through the voices and this
+    // synthesizer never do).
+    void SyntheseToutes();
 
     void InitAdresseEntree(int voie, int input, UBuffer buffer, int code);
     void LibereAdresseEntree(int voie, int input, int code);
@@ -84,4 +91,7 @@ private:
     uint32_t mNotesOffEnAttente[4] = {};
     bool mAllNoteOffEnAttente = false;
     uint32_t mNbNotesOnRefusees = 0;
+
+    // Workspace of the filters computed side by side.
+    CFiltrage::CEspaceGroupe mEspaceFiltres;
 };

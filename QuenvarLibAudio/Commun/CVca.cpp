@@ -2,6 +2,7 @@
 
 #include "QuenvarLibAudio/Commun/AntiDenormaux.h"
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
+#include "QuenvarLibAudio/Commun/PointFixe.h"
 
 #include <cmath>
 
@@ -213,13 +214,29 @@ void CVca::TraitBufferModulation(float* work)
         float f = 1.0f + somme;
         if (minimale)
             f *= produit;
+        // The glide toward f; once a step leaves it unchanged, the rest of the block
+        // holds that value.
         const float k = mCoefLissageModulation;
         float s = mEtatLissageModulation;
+        float lisse[kTailleBloc];
         for (int j = 0; j < kTailleBloc; ++j)
         {
-            s -= (s - f) * k;
-            m[j] = ecrit ? m[j] * s : s;
+            const float suivant = s - (s - f) * k;
+            if (PointFixe(s, suivant))
+            {
+                for (; j < kTailleBloc; ++j)
+                    lisse[j] = s;
+                break;
+            }
+            s = suivant;
+            lisse[j] = s;
         }
+        if (ecrit)
+            for (int j = 0; j < kTailleBloc; ++j)
+                m[j] *= lisse[j];
+        else
+            for (int j = 0; j < kTailleBloc; ++j)
+                m[j] = lisse[j];
         mEtatLissageModulation = s;
     }
     else if (!ecrit)

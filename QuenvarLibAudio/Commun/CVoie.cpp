@@ -209,6 +209,15 @@ void CVoie::Arrete()
 
 void CVoie::Gestion()
 {
+    if (GestionAvantFiltres() == 0)
+        return;
+    for (int k = 0; k < mNbFiltre; ++k)
+        mFiltre[k].Filtrage(mTravail);
+    GestionApresFiltres();
+}
+
+int CVoie::GestionAvantFiltres()
+{
     int actives = 0;
     if (mType == 4)
     {
@@ -251,7 +260,7 @@ void CVoie::Gestion()
             mLfo[k].GestionLfo(-1);
 
     if (mJoue == 0)
-        return;
+        return 0;
 
     for (int k = 0; k < mNbOscillateurDSP; ++k)
         if (mOscillateurDSP[k].OnOff())
@@ -263,8 +272,11 @@ void CVoie::Gestion()
         mNoise.GestionNoise(-1);
     if (mNbMixer > 0)
         mMixer.Mixage();
-    for (int k = 0; k < mNbFiltre; ++k)
-        mFiltre[k].Filtrage(mTravail);
+    return 1;
+}
+
+void CVoie::GestionApresFiltres()
+{
     for (int k = 0; k < mNbVca; ++k)
         if (mVca[k].OnOff())
             mVca[k].GestionVca(mTravail);

@@ -51,6 +51,14 @@ public:
     void Fin();
     void ChgtFreq();
     void Gestion();
+    // Gestion in three steps, so that the owner can run the filters of many voices
+    // together: GestionAvantFiltres (envelopes, start and stop, LFOs, oscillators,
+    // noise, mixer; returns mJoue), then Filtrage of the first mNbFiltre filters in
+    // index order with Travail() as their work area, then GestionApresFiltres
+    // (amplifiers, panner), the last two only when the first returned 1.
+    int GestionAvantFiltres();
+    void GestionApresFiltres();
+    float* Travail() { return mTravail; }
     void ReStart();
     void AllNoteOff();
     void ReleaseOn(int on);

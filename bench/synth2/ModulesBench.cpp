@@ -91,6 +91,59 @@ void Filtre(benchmark::State& state, int type, int mode, int modulation)
     NsParEchantillon(state);
 }
 
+// kVoiesGroupeLadder filters of one type in one group (FiltrageGroupe, the ladders side
+// by side): nanoseconds per filter-sample. modulation as for Filtre.
+void FiltresGroupe(benchmark::State& state, int type, int modulation)
+{
+    const int N = static_cast<int>(state.range(0));
+    SetFreqEchGlobale(44100.0f);
+    auto pool = std::make_unique<CBufferPoolAudio>();
+    auto filtres = std::make_unique<CFiltrage[]>(N);
+    auto espace = std::make_unique<CFiltrage::CEspaceGroupe>();
+    auto travail = std::make_unique<float[]>(N * 64);
+    SSource audio(COMPLETE), controle(MINIMALE), enveloppe(COMPLETE);
+    CFiltrage* adresses[CFiltrage::kMaxGroupe];
+    float* zones[CFiltrage::kMaxGroupe];
+    for (int i = 0; i < N; ++i)
+    {
+        CFiltrage& f = filtres[i];
+        f.Init(44100.0f, pool.get());
+        f.set_Type(type);
+        f.set_cutoff(1200.0f + 50.0f * static_cast<float>(i));
+        f.set_resonnance(2.5f);
+        f.SetAdrBufferInput(CFiltrage::kEntreeAudio, &audio.handle, 1);
+        f.SetAmount(1, 1.0f, CFiltrage::kEntreeAudio);
+        if (modulation == 1)
+            f.SetAdrBufferInput(CFiltrage::kEntreeFrequence, &controle.handle, 2);
+        if (modulation >= 1)
+        {
+            f.SetAdrBufferInput(CFiltrage::kEntreeFrequence, &enveloppe.handle, 3);
+            f.SetAmount(3, 12.0f, CFiltrage::kEntreeFrequence);
+        }
+        f.GetAdrOutput();
+        f.set_etat(kEtatMarche);
+        adresses[i] = &f;
+        zones[i] = &travail[i * 64];
+    }
+    auto signal = std::make_unique<CSignal>(350.0);
+    auto signalMod = std::make_unique<CSignal>(3.0);
+    for (auto _ : state)
+    {
+        signal->Remplit(audio.bloc);
+        signalMod->Remplit(enveloppe.bloc);
+        CFiltrage::FiltrageGroupe(adresses, zones, N, *espace);
+        benchmark::DoNotOptimize(adresses[0]->GetAdrOutput()->data[0]);
+        adresses[0]->LibereAdrOutput();
+    }
+    state.counters["ns_per_filter_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTailleBloc * N,
+                                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["avx2"] = CFiltrage::LadderAvx2() ? 1 : 0;
+}
+
+void BM_LadderGroupBlockRateCutoff(benchmark::State& state) { FiltresGroupe(state, 4, 1); }
+void BM_LadderGroupAudioRateCutoff(benchmark::State& state) { FiltresGroupe(state, 4, 2); }
+void BM_LadderGroupVectorVoicing(benchmark::State& state) { FiltresGroupe(state, 5, 2); }
+
 void BM_LadderBlockRateCutoff(benchmark::State& state) { Filtre(state, 4, CFiltrage::kPasseBas, 1); }
 void BM_LadderAudioRateCutoff(benchmark::State& state) { Filtre(state, 4, CFiltrage::kPasseBas, 2); }
 void BM_LadderUnmodulated(benchmark::State& state) { Filtre(state, 4, CFiltrage::kPasseBas, 0); }
@@ -258,6 +311,9 @@ void BM_LfoAllWaves(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LadderBlockRateCutoff);
+BENCHMARK(BM_LadderGroupBlockRateCutoff)->Arg(CFiltrage::kMaxGroupe);
+BENCHMARK(BM_LadderGroupAudioRateCutoff)->Arg(CFiltrage::kMaxGroupe);
+BENCHMARK(BM_LadderGroupVectorVoicing)->Arg(8)->Arg(16)->Arg(CFiltrage::kMaxGroupe);
 BENCHMARK(BM_LadderAudioRateCutoff);
 BENCHMARK(BM_LadderUnmodulated);
 BENCHMARK(BM_LadderVectorVoicing);

@@ -1,6 +1,9 @@
 // Cost of the 32-voice synthesizer wired as the built-in engine wires it, with its
-// chorus and delays: nanoseconds per voice-sample and the real-time factor at 44.1 kHz.
-// Run with: tools/bench bench_synth3
+// chorus and delays: nanoseconds per voice-sample and the real-time factor at 44.1 kHz,
+// the voices rendered together (SyntheseToutes, as the engine renders them) and, for
+// comparison, one by one (Synthese for each voice).
+// Run with: tools/bench bench_synth3 (add --benchmark_repetitions=9 on a busy machine:
+// the minimum is the figure to read).
 #include "tests/QuenvarLibAudio/Commun/CablageMoteur.h"
 
 #include <benchmark/benchmark.h>
@@ -24,9 +27,10 @@ void Compteurs(benchmark::State& state, int voix)
     state.counters["realtime_x"] = benchmark::Counter(echantillons / kFreqEch, benchmark::Counter::kIsRate);
 }
 
-std::unique_ptr<CMoteurEssai> Prepare(int mode, bool effets)
+std::unique_ptr<CMoteurEssai> Prepare(int mode, bool effets, bool toutes)
 {
     auto m = std::make_unique<CMoteurEssai>();
+    m->mToutesVoies = toutes;
     m->ModeTous(mode);
     m->Accord();
     m->AdsrTempsAttaque(0, -1, 5.0f);
@@ -64,10 +68,11 @@ std::unique_ptr<CMoteurEssai> Prepare(int mode, bool effets)
     return m;
 }
 
-// Argument 0: synthesis mode; argument 1: chorus and delays on.
+// Argument 0: synthesis mode; argument 1: chorus and delays on; argument 2: the voices
+// rendered together (SyntheseToutes, as the engine renders them) or one by one (Synthese).
 void BM_Synthetiseur32Voix(benchmark::State& state)
 {
-    auto m = Prepare(static_cast<int>(state.range(0)), state.range(1) != 0);
+    auto m = Prepare(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
     float g[kTailleBloc], d[kTailleBloc];
     int sonnent = 0;
     for (auto _ : state)
@@ -81,7 +86,15 @@ void BM_Synthetiseur32Voix(benchmark::State& state)
     state.counters["voices_sounding"] = sonnent;
     Compteurs(state, 32);
 }
-BENCHMARK(BM_Synthetiseur32Voix)->Args({2, 1})->Args({2, 0})->Args({1, 1})->Args({0, 1});
+BENCHMARK(BM_Synthetiseur32Voix)
+    ->ArgNames({"mode", "effects", "together"})
+    ->Args({2, 1, 1})
+    ->Args({2, 0, 1})
+    ->Args({1, 1, 1})
+    ->Args({0, 1, 1})
+    ->Args({2, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 1, 0});
 
 // Chorus and both delays alone, as the engine sets them.
 void BM_Effets(benchmark::State& state)

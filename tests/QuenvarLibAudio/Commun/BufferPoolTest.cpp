@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <memory>
 #include <vector>
 
@@ -27,6 +29,22 @@ TEST_F(BufferPoolTest, FreshPoolHandsOutEveryBlockInIndexOrder)
     mPool->Reinitialise();
     EXPECT_EQ(mPool->NbLibres(), 1024);
     EXPECT_EQ(mPool->IndexBloc(mPool->getBuffer()), 0);
+}
+
+// An output read before its producer first writes it reads silence, whatever the
+// memory held before the pool was built there.
+TEST(BufferPoolConstructionTest, EveryBlockStartsAsSilence)
+{
+    alignas(CBufferPoolAudio) static unsigned char memoire[sizeof(CBufferPoolAudio)];
+    std::memset(memoire, 0x5a, sizeof memoire);
+    CBufferPoolAudio* pool = new (memoire) CBufferPoolAudio();
+    for (int i = 0; i < CBufferPoolAudio::kNbBlocs; ++i)
+    {
+        const float* bloc = pool->getBuffer();
+        for (int j = 0; j < kTailleBloc; ++j)
+            ASSERT_EQ(bloc[j], 0.0f) << "block " << i << ", sample " << j;
+    }
+    pool->~CBufferPoolAudio();
 }
 
 TEST_F(BufferPoolTest, AFreshOrReinitialisedPoolHandsOutSilentBlocks)

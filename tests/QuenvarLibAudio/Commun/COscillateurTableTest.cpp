@@ -184,6 +184,43 @@ TEST_F(OscillateurTableTest, InterpolationRegimesFollowTheFrequency)
     }
 }
 
+// Below 258 Hz every sample is the cos^2 cross-fade with the library cosine's value,
+// to the bit, over long runs of every reading (the edge rule below 128 Hz included).
+TEST_F(OscillateurTableTest, CrossFadeMatchesTheLibraryCosineToTheBit)
+{
+    const float frequences[] = {60.0f, 127.0f, 150.0f, 200.0f, 257.0f};
+    const float largeurs[] = {0.0f, 0.03f, 0.5f, 0.7f};
+    for (float F : frequences)
+        for (float largeur : largeurs)
+        {
+            SCOPED_TRACE(testing::Message() << F << " Hz, width " << largeur);
+            COscillateurTable o;
+            Buffer_Audio* sortie = Prepare(o, 44100.0f, F, largeur);
+            const float* W = Onde(COscillateurTable::OndePourLargeur(largeur));
+            const float increment = 128.0f * F / 44100.0f;
+            float phase = 0.0f;
+            for (int b = 0; b < 300; ++b)
+            {
+                o.Synthese();
+                for (int j = 0; j < kTailleBloc; ++j)
+                {
+                    phase -= increment;
+                    if (phase < 0.0f)
+                        phase += 128.0f * std::ceil(-phase / 128.0f);
+                    const int i = static_cast<int>(phase);
+                    const int i2 = (i + 1) % 128;
+                    float t = phase - static_cast<float>(i);
+                    if (F < 128.0f && std::fabs(W[i] - W[i2]) > 0.8f && t > 0.1f && t < 0.9f)
+                        t = t > 0.5f ? 0.9f : 0.1f;
+                    const double a = std::cos(static_cast<double>(t * 1.5707963f));
+                    const double c2 = a * a;
+                    const float attendu = static_cast<float>(W[i] * c2 + W[i2] * (1.0 - c2));
+                    ASSERT_EQ(sortie->data[j], attendu) << "block " << b << ", sample " << j;
+                }
+            }
+        }
+}
+
 TEST_F(OscillateurTableTest, SteepEdgeIsReadAsNearlyAStepBelow128Hz)
 {
     // On the square (a jump of 2 between entries 63 and 64), t = 0.3 reads as t = 0.1.

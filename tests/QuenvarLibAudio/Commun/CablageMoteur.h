@@ -41,6 +41,8 @@ public:
     CDelai mDelaiDroite;
     bool mChorusOn = false;
     bool mDelaiOn = false;
+    // Voices rendered by SyntheseToutes instead of Synthese(0) .. Synthese(31).
+    bool mToutesVoies = false;
     Buffer_Audio* mSorties[kNbVoies][4] = {};
 
     CMoteurEssai()
@@ -240,8 +242,11 @@ public:
     {
         CSynthetiseur& s = *mSynth;
         s.Gestion();
-        for (int v = 0; v < kNbVoies; ++v)
-            s.Synthese(v);
+        if (mToutesVoies)
+            s.SyntheseToutes();
+        else
+            for (int v = 0; v < kNbVoies; ++v)
+                s.Synthese(v);
         for (int j = 0; j < kTailleBloc; ++j)
             gauche[j] = droite[j] = 0.0f;
         for (int v = 0; v < kNbVoies; ++v)

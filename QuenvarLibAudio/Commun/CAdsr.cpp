@@ -1,5 +1,6 @@
 #include "QuenvarLibAudio/Commun/CAdsr.h"
 
+#include "QuenvarLibAudio/Commun/AntiDenormaux.h"
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
 #include "QuenvarLibAudio/Commun/PointFixe.h"
 
@@ -17,14 +18,6 @@ inline float TempsReleaseCourt(float tempsDecay)
 {
     const float t = 0.1f * tempsDecay;
     return t < 3.5f ? 3.5f : (t > 50.0f ? 50.0f : t);
-}
-
-// Values this small are set to 0 before a stage runs, so that nothing decays
-// into subnormal numbers.
-inline void EcraseValeur(double& e)
-{
-    if (std::fabs(e) < 1e-20)
-        e = 0.0;
 }
 
 } // namespace
@@ -304,7 +297,7 @@ void CAdsr::EcritDepuis(int debut)
 
 int CAdsr::MajBufferSortieAttaque(int debut)
 {
-    EcraseValeur(mValeur);
+    EcraseEtat(mValeur);
     float* out = mSortie.data;
     const double pic = mPic;
     const double cible = pic * static_cast<double>(mDepassement);
@@ -352,7 +345,7 @@ int CAdsr::MajBufferSortieSlop(int debut)
 
 int CAdsr::MajBufferSortieDecay(int debut)
 {
-    EcraseValeur(mValeur);
+    EcraseEtat(mValeur);
     float* out = mSortie.data;
     const double sustain = mNiveauSustain;
     const double cible = sustain - static_cast<double>(mPic) * mSousDepassement;
@@ -394,7 +387,7 @@ int CAdsr::MajBufferSortieDecay(int debut)
 
 int CAdsr::MajBufferSortieSustain(int debut)
 {
-    EcraseValeur(mValeur);
+    EcraseEtat(mValeur);
     float* out = mSortie.data;
     const double sustain = mNiveauSustain;
     const double k = mCoefSustain;
@@ -419,7 +412,7 @@ int CAdsr::MajBufferSortieSustain(int debut)
 
 int CAdsr::MajBufferSortieRelease(int debut)
 {
-    EcraseValeur(mValeur);
+    EcraseEtat(mValeur);
     float* out = mSortie.data;
     const double cible = -static_cast<double>(mPic) * mSousDepassement;
     const double fin = mSeuil;

@@ -1,5 +1,6 @@
 #include "QuenvarLibAudio/Commun/CBodshift.h"
 
+#include "QuenvarLibAudio/Commun/AntiDenormaux.h"
 #include "QuenvarLibAudio/Commun/ConnexionModule.h"
 #include "QuenvarLibAudio/Commun/TablesAudio.h"
 
@@ -25,29 +26,12 @@ namespace {
 constexpr float kDecalageMax = 5000.0f;
 constexpr int kSectionsParChaine = CBodshift::kNbSectionsDephasage / 2;
 
-// Values this small are taken as 0 so that no state decays into subnormals:
-// glides and the samples handed on (outputs, the low-pass result that feeds the
-// all-pass chains) are flushed per sample; a recursive filter is set to rest as
-// a whole (each all-pass section on its own) once all its memories are this
-// small, at the end of a block. Flushing single memories inside a recursion
-// would feed the error back and keep the filter ringing at that level.
-constexpr double kSeuilNul = 1e-30;
-constexpr float kSeuilNulF = 1e-30f;
-
-inline float SansDenormal(float v)
-{
-    return (v < kSeuilNulF && v > -kSeuilNulF) ? 0.0f : v;
-}
-
-inline float VersFloat(double v)
-{
-    return (v < kSeuilNul && v > -kSeuilNul) ? 0.0f : static_cast<float>(v);
-}
-
-inline bool Negligeable(double v)
-{
-    return v < kSeuilNul && v > -kSeuilNul;
-}
+// No state decays into subnormals: glides and the samples handed on (outputs,
+// the low-pass result that feeds the all-pass chains) are flushed per sample; a
+// recursive filter is set to rest as a whole (each all-pass section on its own)
+// once all its memories are negligible, at the end of a block. Flushing single
+// memories inside a recursion would feed the error back and keep the filter
+// ringing at that level.
 
 // Brings a phase in table-index units into [0, taille).
 inline float RamenePhase(float phase, float taille)
@@ -294,7 +278,7 @@ void CBodshift::GestionBodshift(float* scratch)
         double acc = b[0] * entree;
         for (int k = 0; k < kOrdreFiltre; ++k)
             acc += b[k + 1] * mEntreesFiltre[k] - a[k] * mSortiesFiltre[k];
-        const float filtre = VersFloat(acc);
+        const float filtre = EchantillonSansDenormal(acc);
         for (int k = kOrdreFiltre - 1; k > 0; --k)
         {
             mEntreesFiltre[k] = mEntreesFiltre[k - 1];
@@ -333,11 +317,11 @@ void CBodshift::GestionBodshift(float* scratch)
         const double plus = voieA + voieB;
         const double moins = voieA - voieB;
         if (somme != nullptr)
-            somme[i] = VersFloat(plus);
+            somme[i] = EchantillonSansDenormal(plus);
         if (difference != nullptr)
-            difference[i] = VersFloat(moins);
+            difference[i] = EchantillonSansDenormal(moins);
         if (mix != nullptr)
-            mix[i] = VersFloat((1.0 - poidsMix) * plus + poidsMix * moins);
+            mix[i] = EchantillonSansDenormal((1.0 - poidsMix) * plus + poidsMix * moins);
     }
     // 5. the phases are kept for the next block
     bool repos = true;

@@ -1,15 +1,10 @@
 #include "QuenvarLibAudio/Commun/CChorus.h"
 
+#include "QuenvarLibAudio/Commun/AntiDenormaux.h"
+
 #include <cmath>
 
 namespace {
-
-// Samples this small are stored as 0 so that a decaying input never leaves the line
-// in the slow subnormal range.
-inline float SansDenormal(float x)
-{
-    return std::fabs(x) < 1e-30f ? 0.0f : x;
-}
 
 float CoefficientQuaranteMs(float echParMs)
 {

@@ -1,15 +1,10 @@
 #include "QuenvarLibAudio/Commun/CDelai.h"
 
+#include "QuenvarLibAudio/Commun/AntiDenormaux.h"
+
 #include <cmath>
 
 namespace {
-
-// A recirculating tail decays geometrically into the subnormal range, where every
-// operation on it is slow; values this small are written as 0 instead.
-inline float SansDenormal(float x)
-{
-    return std::fabs(x) < 1e-30f ? 0.0f : x;
-}
 
 float CoefficientTroisMs(float echParMs)
 {

@@ -1,5 +1,6 @@
 #include "QuenvarLibAudio/Commun/CFormant.h"
 
+#include "QuenvarLibAudio/Commun/AntiDenormaux.h"
 #include "QuenvarLibAudio/Commun/ConnexionModule.h"
 #include "QuenvarLibAudio/Commun/TablesAudio.h"
 
@@ -27,17 +28,11 @@ constexpr float kFrequenceMax = 20000.0f;
 constexpr float kGainMax = 30.0f;
 constexpr double kPi = 3.14159265358979323846;
 
-// A band whose memories have all decayed below this is set to rest, and a
-// coefficient this close to its target takes it, so that no state decays into
-// subnormals. A band is flushed as a whole at the end of a block: flushing
-// single memories would feed the error back and keep the band ringing.
-constexpr double kSeuilNul = 1e-30;
+// A band whose memories are all negligible is set to rest, and a coefficient
+// this close to its target takes it, so that no state decays into subnormals. A
+// band is flushed as a whole at the end of a block: flushing single memories
+// would feed the error back and keep the band ringing.
 constexpr double kEcartNul = 1e-20;
-
-inline bool Negligeable(double v)
-{
-    return v < kSeuilNul && v > -kSeuilNul;
-}
 
 inline bool BandeValide(long bande)
 {
@@ -259,7 +254,7 @@ void CFormant::FiltreBande(Bande& b, float* bloc)
         x1 = x;
         y2 = y1;
         y1 = y;
-        bloc[i] = Negligeable(y) ? 0.0f : static_cast<float>(y);
+        bloc[i] = EchantillonSansDenormal(y);
     }
     if (Negligeable(x1) && Negligeable(x2) && Negligeable(y1) && Negligeable(y2))
         x1 = x2 = y1 = y2 = 0.0;

@@ -1,5 +1,6 @@
 #include "QuenvarLibAudio/Commun/COscillateurDSP.h"
 
+#include "QuenvarLibAudio/Commun/AntiDenormaux.h"
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
 #include "QuenvarLibAudio/Commun/PointFixe.h"
 #include "QuenvarLibAudio/Commun/TablesAudio.h"
@@ -39,10 +40,8 @@ inline float DeriveMoyenneScie(float f)
     return 1.0f - k * kMoyenneChaosFront;
 }
 
-inline float SansDenormal(float x)
-{
-    return std::fabs(x) < 1e-15f ? 0.0f : x;
-}
+// Glides and filter states of the oscillator below this are taken as 0.
+constexpr float kSeuilNulOscillateur = 1e-15f;
 
 inline float BorneFrequence(float f)
 {
@@ -382,7 +381,7 @@ void COscillateurDSP::Generation()
         mPasseBas = 0.0f;
     }
 
-    mFreqBase = SansDenormal(mFreqBase - 0.3f * (mFreqBase - mFreqCible));
+    mFreqBase = SansDenormal(mFreqBase - 0.3f * (mFreqBase - mFreqCible), kSeuilNulOscillateur);
     ConversionFrequences();
     FacteursDerive();
 
@@ -849,7 +848,7 @@ void COscillateurDSP::PasseTriangle(float* sortie, float* aux)
 {
     const float* A = mDeriveScie;
     const float* B = mDeriveFront;
-    mGainTriangle = SansDenormal(mGainTriangle - 0.3f * (mGainTriangle - (mNiveauTriangle + mAMBloc)));
+    mGainTriangle = SansDenormal(mGainTriangle - 0.3f * (mGainTriangle - (mNiveauTriangle + mAMBloc)), kSeuilNulOscillateur);
 
     SPeriode p;
     Periode(mFreqPrecedente[0], 0.5, p);
@@ -943,8 +942,8 @@ void COscillateurDSP::PasseTriangle(float* sortie, float* aux)
         mPasseBas = a * mPasseBas + (1.0f - a) * mIntegrateur;
         sortie[j] = gain * (mIntegrateur - mPasseBas);
     }
-    mPasseBas = SansDenormal(mPasseBas);
-    mIntegrateur = SansDenormal(mIntegrateur);
+    mPasseBas = SansDenormal(mPasseBas, kSeuilNulOscillateur);
+    mIntegrateur = SansDenormal(mIntegrateur, kSeuilNulOscillateur);
 }
 
 void COscillateurDSP::PasseSinus(float* sortie)

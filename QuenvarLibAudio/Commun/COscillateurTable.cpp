@@ -1,5 +1,6 @@
 #include "QuenvarLibAudio/Commun/COscillateurTable.h"
 
+#include "QuenvarLibAudio/Commun/AntiDenormaux.h"
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
 #include "QuenvarLibAudio/Commun/NoyauCosinus.h"
 #include "QuenvarLibAudio/Commun/NoyauxAvx2.h"
@@ -125,8 +126,7 @@ void COscillateurTable::Synthese()
 
     mCibleModulee = fm == 0.0f ? mFrequence : mFrequence * RapportDemiTonOscillateur(fm);
     mFrequenceLissee -= mCoefGlissement * (mFrequenceLissee - mCibleModulee);
-    if (std::fabs(mFrequenceLissee) < 1e-15f) // a glide toward 0 Hz must not end in subnormals
-        mFrequenceLissee = 0.0f;
+    mFrequenceLissee = SansDenormal(mFrequenceLissee, 1e-15f); // a glide toward 0 Hz must not end in subnormals
 
     double c = 4.0 * mChaos * (1.0 - mChaos);
     if (c < 1e-7)

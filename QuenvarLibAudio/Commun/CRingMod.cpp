@@ -1,21 +1,10 @@
 #include "QuenvarLibAudio/Commun/CRingMod.h"
 
+#include "QuenvarLibAudio/Commun/AntiDenormaux.h"
 #include "QuenvarLibAudio/Commun/ConnexionModule.h"
 #include "QuenvarLibAudio/Commun/TablesAudio.h"
 
 #include <cmath>
-
-namespace {
-
-// Values this small are taken as 0 so that no state decays into subnormals.
-constexpr float kSeuilNul = 1e-30f;
-
-inline float SansDenormal(float v)
-{
-    return (v < kSeuilNul && v > -kSeuilNul) ? 0.0f : v;
-}
-
-} // namespace
 
 CRingMod::CRingMod() = default;
 

@@ -1,5 +1,6 @@
 #include "QuenvarLibAudio/Commun/CSample.h"
 
+#include "QuenvarLibAudio/Commun/AntiDenormaux.h"
 #include "QuenvarLibAudio/Commun/ConnexionModule.h"
 
 #include <cmath>
@@ -8,14 +9,6 @@ namespace {
 
 constexpr float kFrequenceMinimale = 0.000001f;
 constexpr float kFrequenceMarquee = 250.0f; // above it the output is not declared block-wise
-
-// Values this small are taken as 0 so that the smoother never decays into subnormals.
-constexpr float kSeuilNul = 1e-30f;
-
-inline float SansDenormal(float v)
-{
-    return (v < kSeuilNul && v > -kSeuilNul) ? 0.0f : v;
-}
 
 } // namespace
 

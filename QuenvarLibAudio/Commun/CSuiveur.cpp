@@ -1,19 +1,12 @@
 #include "QuenvarLibAudio/Commun/CSuiveur.h"
 
+#include "QuenvarLibAudio/Commun/AntiDenormaux.h"
 #include "QuenvarLibAudio/Commun/ConnexionModule.h"
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
 
 #include <cmath>
 
 namespace {
-
-// Values this small are taken as 0 so that the envelope never decays into subnormals.
-constexpr float kSeuilNul = 1e-30f;
-
-inline float SansDenormal(float v)
-{
-    return (v < kSeuilNul && v > -kSeuilNul) ? 0.0f : v;
-}
 
 inline float CoefficientReponse(float ms, float freqEchKilo)
 {

@@ -1,5 +1,6 @@
 #include "QuenvarLibAudio/Commun/CSuperMixe.h"
 
+#include "QuenvarLibAudio/Commun/AntiDenormaux.h"
 #include "QuenvarLibAudio/Commun/ConnexionModule.h"
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
 
@@ -9,14 +10,6 @@ namespace {
 
 constexpr float kTempsGlissementMs = 0.3f;
 constexpr float kEcartNegligeable = 0.0001f;
-
-// Values this small are taken as 0 so that no gain decays into subnormals.
-constexpr float kSeuilNul = 1e-30f;
-
-inline float SansDenormal(float v)
-{
-    return (v < kSeuilNul && v > -kSeuilNul) ? 0.0f : v;
-}
 
 } // namespace
 

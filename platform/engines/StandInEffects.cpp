@@ -1,5 +1,7 @@
 #include "platform/engines/StandInEffects.h"
 
+#include "QuenvarLibAudio/Commun/AntiDenormaux.h"
+
 #include <algorithm>
 #include <iterator>
 #include <cmath>
@@ -20,11 +22,8 @@ float lit(const float (&buffer)[Taille], int position, float delay)
     return a + fraction * (b - a);
 }
 
-// Keeps recirculating signals out of the subnormal range.
-float arrondi(float x)
-{
-    return std::fabs(x) < 1e-20f ? 0.0f : x;
-}
+// Recirculating samples below this are stored as 0.
+constexpr float kSeuilRecirculation = 1e-20f;
 
 } // namespace
 
@@ -97,8 +96,8 @@ void CEcho::Traite(float* left, float* right, int n, float mix, float delayMs)
     {
         const float g = lit(mGauche, mPosition, delai);
         const float d = lit(mDroite, mPosition, delai);
-        mGauche[mPosition] = arrondi(left[i] + retour * d);
-        mDroite[mPosition] = arrondi(right[i] + retour * g);
+        mGauche[mPosition] = SansDenormal(left[i] + retour * d, kSeuilRecirculation);
+        mDroite[mPosition] = SansDenormal(right[i] + retour * g, kSeuilRecirculation);
         left[i] += humide * g;
         right[i] += humide * d;
         mPosition = (mPosition + 1) & (kTaille - 1);

@@ -455,23 +455,9 @@ void CFiltrage::TraitBufferModulationFreq()
         }
     }
 
-    // The glide toward the block-rate sum. Once a step leaves it unchanged (bit for
-    // bit), every later step of the block does too: the rest of the block is that value.
-    const float k = mCoefLissageModulation;
-    float s = mEtatLissageModulation;
+    // The glide toward the block-rate sum.
     float lisse[kTailleBloc];
-    for (int j = 0; j < kTailleBloc; ++j)
-    {
-        const float suivant = s - k * (s - somme);
-        if (PointFixe(s, suivant))
-        {
-            for (; j < kTailleBloc; ++j)
-                lisse[j] = s;
-            break;
-        }
-        s = suivant;
-        lisse[j] = s;
-    }
+    const float s = GlisseBloc(mEtatLissageModulation, somme, mCoefLissageModulation, lisse);
     if (ecrit)
         for (int j = 0; j < kTailleBloc; ++j)
             mod[j] += lisse[j];

@@ -1,8 +1,7 @@
 #include "QuenvarLibAudio/Commun/CPanoramic.h"
 
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
-
-#include <cmath>
+#include "QuenvarLibAudio/Commun/PointFixe.h"
 
 CPanoramic::CPanoramic() = default;
 
@@ -87,14 +86,7 @@ void CPanoramic::Mixage()
         position += e.mAmount * e.mAdr->data[0];
     mPositionUtilisee = position;
 
-    if (mPositionLissee != position)
-    {
-        // Snaps once within 1e-8, or once float resolution stops the glide short of it.
-        const float avant = mPositionLissee;
-        mPositionLissee += (position - avant) * mCoefLissage;
-        if (std::fabs(position - mPositionLissee) < 0.00000001f || mPositionLissee == avant)
-            mPositionLissee = position;
-    }
+    GlisseVers(mPositionLissee, position, mCoefLissage);
 
     const float p = mPositionLissee;
     const float* in = mEntree->data;

@@ -214,23 +214,9 @@ void CVca::TraitBufferModulation(float* work)
         float f = 1.0f + somme;
         if (minimale)
             f *= produit;
-        // The glide toward f; once a step leaves it unchanged, the rest of the block
-        // holds that value.
-        const float k = mCoefLissageModulation;
-        float s = mEtatLissageModulation;
+        // The glide toward f.
         float lisse[kTailleBloc];
-        for (int j = 0; j < kTailleBloc; ++j)
-        {
-            const float suivant = s - (s - f) * k;
-            if (PointFixe(s, suivant))
-            {
-                for (; j < kTailleBloc; ++j)
-                    lisse[j] = s;
-                break;
-            }
-            s = suivant;
-            lisse[j] = s;
-        }
+        const float s = GlisseBloc(mEtatLissageModulation, f, mCoefLissageModulation, lisse);
         if (ecrit)
             for (int j = 0; j < kTailleBloc; ++j)
                 m[j] *= lisse[j];

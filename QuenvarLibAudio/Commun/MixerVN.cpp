@@ -2,6 +2,7 @@
 
 #include "Lumvane/Assertions.h"
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
+#include "QuenvarLibAudio/Commun/PointFixe.h"
 
 #include <climits>
 #include <cmath>
@@ -199,24 +200,8 @@ void CMixerVN::Mixage()
     ProcessEnvelope();
     ProcessModulation();
 
-    // Each coordinate glides and snaps once within 1e-8, or once float resolution
-    // stops the glide short of it.
-    const float vx = mModuleX;
-    if (mXLisse != vx)
-    {
-        const float avant = mXLisse;
-        mXLisse += (vx - avant) * mCoefLissage;
-        if (std::fabs(vx - mXLisse) < 0.00000001f || mXLisse == avant)
-            mXLisse = vx;
-    }
-    const float vy = mModuleY;
-    if (mYLisse != vy)
-    {
-        const float avant = mYLisse;
-        mYLisse += (vy - avant) * mCoefLissage;
-        if (std::fabs(vy - mYLisse) < 0.00000001f || mYLisse == avant)
-            mYLisse = vy;
-    }
+    GlisseVers(mXLisse, mModuleX, mCoefLissage);
+    GlisseVers(mYLisse, mModuleY, mCoefLissage);
 
     for (int entree = 0; entree < 4; ++entree)
     {

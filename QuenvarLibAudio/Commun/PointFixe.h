@@ -6,6 +6,7 @@
 // changing a single sample.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -23,4 +24,36 @@ inline bool PointFixe(float avant, float apres)
     std::memcpy(&a, &avant, sizeof a);
     std::memcpy(&b, &apres, sizeof b);
     return a == b;
+}
+
+// One block of the glide s <- s - k (s - cible) from state s: lisse[j] is the
+// state after step j (from the fixed point on, that value). Returns the final state.
+template <int N>
+inline float GlisseBloc(float s, float cible, float k, float (&lisse)[N])
+{
+    for (int j = 0; j < N; ++j)
+    {
+        const float suivant = s - k * (s - cible);
+        if (PointFixe(s, suivant))
+        {
+            for (; j < N; ++j)
+                lisse[j] = s;
+            break;
+        }
+        s = suivant;
+        lisse[j] = s;
+    }
+    return s;
+}
+
+// One block-rate step of the glide x <- x + k (cible - x) that snaps to cible once
+// within 1e-8 of it, or once float resolution stops the step short of it.
+inline void GlisseVers(float& x, float cible, float k)
+{
+    if (x == cible)
+        return;
+    const float avant = x;
+    x += (cible - avant) * k;
+    if (std::fabs(cible - x) < 0.00000001f || x == avant)
+        x = cible;
 }

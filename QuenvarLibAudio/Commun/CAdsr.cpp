@@ -1,6 +1,7 @@
 #include "QuenvarLibAudio/Commun/CAdsr.h"
 
 #include "QuenvarLibAudio/Commun/AntiDenormaux.h"
+#include "QuenvarLibAudio/Commun/Enveloppes.h"
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
 #include "QuenvarLibAudio/Commun/PointFixe.h"
 
@@ -215,11 +216,7 @@ void CAdsr::GestionAdsrEnveloppe()
         const float* t = mTrigg->data;
         for (int i = 0; i < 4; ++i)
         {
-            int gate = mGate;
-            if (t[i] > 0.4f)
-                gate = 1;
-            else if (t[i] < 0.1f)
-                gate = 0;
+            const int gate = GateDeclenchement(t[i], mGate);
             if (gate == mGate)
                 continue;
             if (gate)

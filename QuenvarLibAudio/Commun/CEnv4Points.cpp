@@ -1,5 +1,6 @@
 #include "QuenvarLibAudio/Commun/CEnv4Points.h"
 
+#include "QuenvarLibAudio/Commun/Enveloppes.h"
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
 
 #include <cmath>
@@ -15,16 +16,6 @@ namespace {
 inline bool NiveauTenu(int etat)
 {
     return etat == 3 || etat == 7 || etat == 8 || etat == 9 || etat == CEnv4Points::kFini;
-}
-
-// Truncates a setting to an int in [0, maximum]; NaN gives 0.
-inline int Borne(float x, int maximum)
-{
-    if (!(x >= 0.0f))
-        return 0;
-    if (x >= static_cast<float>(maximum))
-        return maximum;
-    return static_cast<int>(x);
 }
 
 } // namespace
@@ -104,12 +95,12 @@ void CEnv4Points::set_temps_point(int temps, float ms)
 
 void CEnv4Points::set_loop(float mode)
 {
-    mLoopMode = Borne(mode, 6);
+    mLoopMode = BorneReglage(mode, 6);
 }
 
 void CEnv4Points::set_repeat(float repeat)
 {
-    mRepeat = Borne(repeat, 7);
+    mRepeat = BorneReglage(repeat, 7);
 }
 
 void CEnv4Points::SetAmount(int id, float amount)
@@ -204,11 +195,7 @@ void CEnv4Points::GestionEnveloppe()
         const float* t = mTrigg->data;
         for (int i = 0; i < 4; ++i)
         {
-            int gate = mGate;
-            if (t[i] > 0.4f)
-                gate = 1;
-            else if (t[i] < 0.1f)
-                gate = 0;
+            const int gate = GateDeclenchement(t[i], mGate);
             if (gate == mGate)
                 continue;
             if (gate)

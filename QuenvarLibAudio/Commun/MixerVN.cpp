@@ -1,6 +1,7 @@
 #include "QuenvarLibAudio/Commun/MixerVN.h"
 
 #include "Lumvane/Assertions.h"
+#include "QuenvarLibAudio/Commun/Enveloppes.h"
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
 #include "QuenvarLibAudio/Commun/PointFixe.h"
 
@@ -26,16 +27,6 @@ const float kSinDiagonale = static_cast<float>(std::sqrt(2.0) * std::sin(static_
 inline float Limite01(float v)
 {
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-}
-
-// Truncates a setting to an int in [0, maximum]; NaN gives 0.
-inline int Borne(float x, int maximum)
-{
-    if (!(x >= 0.0f))
-        return 0;
-    if (x >= static_cast<float>(maximum))
-        return maximum;
-    return static_cast<int>(x);
 }
 
 } // namespace
@@ -103,12 +94,12 @@ void CMixerVN::SetEnvTime(int id, float ms)
 
 void CMixerVN::SetLoopMode(float mode)
 {
-    mLoopMode = Borne(mode, 6);
+    mLoopMode = BorneReglage(mode, 6);
 }
 
 void CMixerVN::SetLoopRepeat(float repeat)
 {
-    mRepeat = Borne(repeat, 7);
+    mRepeat = BorneReglage(repeat, 7);
 }
 
 void CMixerVN::HoldPedal(int on)
@@ -229,11 +220,7 @@ void CMixerVN::DetectTrigg()
     const float* t = mTrigg->data;
     for (int i = 0; i < 4; ++i)
     {
-        int gate = mGate;
-        if (t[i] > 0.4f)
-            gate = 1;
-        else if (t[i] < 0.1f)
-            gate = 0;
+        const int gate = GateDeclenchement(t[i], mGate);
         if (gate == mGate)
             continue;
         if (gate)

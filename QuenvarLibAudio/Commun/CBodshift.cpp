@@ -120,8 +120,7 @@ void CBodshift::LibereAdrInput(long numero)
 
 Buffer_Audio* CBodshift::GetAdrOutput(long numero)
 {
-    ++mCompteTotal;
-    mActif = 1;
+    PrendUtilisation(mCompteTotal, mActif);
     Buffer_Audio* sortie = nullptr;
     int* compte = nullptr;
     switch (numero)
@@ -147,11 +146,7 @@ void CBodshift::LibereAdrOutput(long numero)
         case kSortieMix: RendSortie(mPool, mSortieMix, mCompteMix); break;
         default: break;
         }
-    if (--mCompteTotal <= 0)
-    {
-        mCompteTotal = 0;
-        mActif = 0;
-    }
+    RendUtilisation(mCompteTotal, mActif);
 }
 
 void CBodshift::Parametrage(const ParamBodshift* param, long code)

@@ -66,8 +66,7 @@ void CRingMod::LibereAdrInput(long numero)
 
 Buffer_Audio* CRingMod::GetAdrOutput(long numero)
 {
-    ++mCompteTotal;
-    mActif = 1;
+    PrendUtilisation(mCompteTotal, mActif);
     if (numero != kSortie)
         return nullptr;
     QUENVAR_ASSERT(mPool != nullptr);
@@ -80,11 +79,7 @@ void CRingMod::LibereAdrOutput(long numero)
 {
     if (numero == kSortie && mPool != nullptr)
         RendSortie(mPool, mSortie, mCompteSortie);
-    if (--mCompteTotal <= 0)
-    {
-        mCompteTotal = 0;
-        mActif = 0;
-    }
+    RendUtilisation(mCompteTotal, mActif);
 }
 
 void CRingMod::GestionRingMod()

@@ -92,8 +92,7 @@ void CSample::LibereAdrInput(long numero, long)
 
 Buffer_Audio* CSample::GetAdrOutput(long numero)
 {
-    ++mCompteTotal;
-    mActif = 1;
+    PrendUtilisation(mCompteTotal, mActif);
     mChange = 1;
     if (numero != kSortie)
         return nullptr;
@@ -107,11 +106,7 @@ void CSample::LibereAdrOutput(long numero, long)
 {
     if (numero == kSortie && mPool != nullptr)
         RendSortie(mPool, mSortie, mCompteSortie);
-    if (--mCompteTotal <= 0)
-    {
-        mCompteTotal = 0;
-        mActif = 0;
-    }
+    RendUtilisation(mCompteTotal, mActif);
 }
 
 void CSample::GestionSample()

@@ -73,8 +73,7 @@ void CSuiveur::SetAdrBufferInput(long numero, Buffer_Audio* adr)
     {
         mEntreeAudio = adr;
         ++mCompteEntree;
-        ++mCompteTotal;
-        mActif = 1;
+        PrendUtilisation(mCompteTotal, mActif);
         mChange = 1;
     }
     else if (numero == kEntreeDetection)
@@ -91,11 +90,7 @@ void CSuiveur::LibereAdrInput(long numero, long)
         mEntreeAudio = nullptr;
         if (--mCompteEntree < 0)
             mCompteEntree = 0;
-        if (--mCompteTotal <= 0)
-        {
-            mCompteTotal = 0;
-            mActif = 0;
-        }
+        RendUtilisation(mCompteTotal, mActif);
     }
     else if (numero == kEntreeDetection)
     {
@@ -117,8 +112,7 @@ void CSuiveur::RendBlocEnveloppe()
 
 Buffer_Audio* CSuiveur::GetAdrOutput(long numero)
 {
-    ++mCompteTotal;
-    mActif = 1;
+    PrendUtilisation(mCompteTotal, mActif);
     mChange = 1;
     switch (numero)
     {
@@ -175,11 +169,7 @@ void CSuiveur::LibereAdrOutput(long numero, long)
     default:
         break;
     }
-    if (--mCompteTotal <= 0)
-    {
-        mCompteTotal = 0;
-        mActif = 0;
-    }
+    RendUtilisation(mCompteTotal, mActif);
 }
 
 void CSuiveur::Decide(float v, int i)

@@ -34,6 +34,25 @@ inline bool RendSortie(CBufferPoolAudio* pool, Buffer_Audio& sortie, int& compte
     return false;
 }
 
+// Takes one use of a module as a whole (the modules that count every output
+// number asked for, and their audio input, as uses): it becomes active.
+inline void PrendUtilisation(int& compte, int& actif)
+{
+    ++compte;
+    actif = 1;
+}
+
+// Gives one use of a module back: the last one leaves it inactive. A count that
+// would fall below 0 stays at 0.
+inline void RendUtilisation(int& compte, int& actif)
+{
+    if (--compte <= 0)
+    {
+        compte = 0;
+        actif = 0;
+    }
+}
+
 // Clears the 32 samples of a block.
 inline void EffaceBloc(float* bloc)
 {

@@ -150,8 +150,6 @@ public:
     static void ErrImportMsg() {}
 
 protected:
-    int WriteRecord(const char* tag, const char* data, int length);
-    int WriteCountRecord(const char* tag, int count);
     int ReadTokenRecord(const char* tag, char* out);
     int ReadCountRecord(const char* tag, int minimum, int& count);
     int ReadParameterPairs(CCPFileIO* file, std::vector<std::pair<std::string, std::string>>& pairs, bool headerOnly);

@@ -9,7 +9,6 @@
 #include "QuenvarPresets/StorePaths.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <strings.h>
@@ -45,23 +44,6 @@ bool isTokenPayload(const CChunk& chunk)
 }
 
 } // namespace
-
-int CBank::WriteRecord(const char* tag, const char* data, int length)
-{
-    if (length < 0 || length > CChunk::kMaxPayload)
-        return -6;
-    mChunk->SetID(tag);
-    if (const int result = mChunk->SetDatas(data, static_cast<unsigned short>(length)); result != 0)
-        return result;
-    return mChunk->Write();
-}
-
-int CBank::WriteCountRecord(const char* tag, int count)
-{
-    char text[16];
-    const int length = std::snprintf(text, sizeof text, "%.2d", count);
-    return WriteRecord(tag, text, length);
-}
 
 int CBank::ExportBank(CCPFileIO* file, int mode, std::string savePath, int n, int j, int k)
 {
@@ -123,9 +105,9 @@ int CBank::ExportBank(CCPFileIO* file, std::string bankPath, int single, int j, 
 int CBank::CreateExportFile()
 {
     const std::string firstChunk = mPluginSpecific->getFirstChunkName();
-    if (WriteRecord(firstChunk.c_str(), mVersion, 4) != 0
-        || WriteRecord("BANK", mName, static_cast<int>(std::strlen(mName))) != 0
-        || WriteCountRecord("NBSB", GetNbSubBank()) != 0)
+    if (mChunk->WriteRecord(firstChunk.c_str(), mVersion, 4) != 0
+        || mChunk->WriteTextRecord("BANK", mName) != 0
+        || mChunk->WriteCountRecord("NBSB", GetNbSubBank()) != 0)
         return -1;
     for (int j = 0; j < GetNbSubBank(); ++j)
     {
@@ -140,8 +122,8 @@ int CBank::ExportSubBanks(int j)
     CSubBank* subBank = GetSubBankAt(j);
     if (subBank == nullptr)
         return -1;
-    if (WriteRecord("SBNK", subBank->GetName(), static_cast<int>(std::strlen(subBank->GetName()))) != 0
-        || WriteCountRecord("NBPR", subBank->GetNbPresets()) != 0)
+    if (mChunk->WriteTextRecord("SBNK", subBank->GetName()) != 0
+        || mChunk->WriteCountRecord("NBPR", subBank->GetNbPresets()) != 0)
         return -1;
     for (int p = 0; p < subBank->GetNbPresets(); ++p)
     {
@@ -157,8 +139,8 @@ int CBank::ExportPresets(int j, int p)
     CPreset* preset = subBank != nullptr ? subBank->GetPresetAt(p) : nullptr;
     if (preset == nullptr)
         return -1;
-    if (WriteRecord("PRST", preset->GetName(), static_cast<int>(std::strlen(preset->GetName()))) != 0
-        || WriteCountRecord("NBPA", preset->GetNbParams()) != 0)
+    if (mChunk->WriteTextRecord("PRST", preset->GetName()) != 0
+        || mChunk->WriteCountRecord("NBPA", preset->GetNbParams()) != 0)
         return -1;
     for (int q = 0; q < preset->GetNbParams(); ++q)
     {
@@ -176,8 +158,8 @@ int CBank::ExportParams(int j, int p, int q)
     CParam* param = preset != nullptr ? preset->GetParamAt(q) : nullptr;
     if (param == nullptr)
         return -1;
-    if (WriteRecord("PARA", param->GetID(), static_cast<int>(std::strlen(param->GetID()))) != 0
-        || WriteRecord("PARV", param->GetValue(), static_cast<int>(std::strlen(param->GetValue()))) != 0)
+    if (mChunk->WriteTextRecord("PARA", param->GetID()) != 0
+        || mChunk->WriteTextRecord("PARV", param->GetValue()) != 0)
         return -1;
     return 0;
 }
@@ -312,11 +294,11 @@ int CBank::ExportPatch(int j, int k)
         if (isPatchFileName(mFileList[i]))
             patches.emplace_back(mFileList[i]);
     }
-    if (WriteCountRecord("NBPT", static_cast<int>(patches.size())) != 0)
+    if (mChunk->WriteCountRecord("NBPT", static_cast<int>(patches.size())) != 0)
         return -1;
     for (const std::string& name : patches)
     {
-        if (WriteRecord("PATC", name.c_str(), static_cast<int>(name.size())) != 0)
+        if (mChunk->WriteRecord("PATC", name.c_str(), static_cast<int>(name.size())) != 0)
             return -1;
         FilePtr patchFile(CCPFileIO::GetFileIO(mPluginSpecific));
         if (const int result = patchFile->Open(Join(mPluginSpecific, presetPath, name).c_str(), "rb"); result != ERR_NO)
@@ -324,12 +306,12 @@ int CBank::ExportPatch(int j, int k)
         std::vector<std::pair<std::string, std::string>> pairs;
         ReadParameterPairs(patchFile.get(), pairs, true);
         patchFile->Close();
-        if (WriteCountRecord("NBPA", static_cast<int>(pairs.size())) != 0)
+        if (mChunk->WriteCountRecord("NBPA", static_cast<int>(pairs.size())) != 0)
             return -1;
         for (const auto& [id, value] : pairs)
         {
-            if (WriteRecord("PARA", id.c_str(), static_cast<int>(id.size())) != 0
-                || WriteRecord("PARV", value.c_str(), static_cast<int>(value.size())) != 0)
+            if (mChunk->WriteRecord("PARA", id.c_str(), static_cast<int>(id.size())) != 0
+                || mChunk->WriteRecord("PARV", value.c_str(), static_cast<int>(value.size())) != 0)
                 return -1;
         }
         mChunk->Flush();

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cfloat>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -104,6 +105,28 @@ int CChunk::Write()
     if (mFile->Write(mPayload, 1, mSize) != 0)
         return -3;
     return 0;
+}
+
+int CChunk::WriteRecord(const char* tag, const char* data, int length)
+{
+    if (length < 0 || length > kMaxPayload)
+        return -6;
+    SetID(tag);
+    if (const int result = SetDatas(data, static_cast<unsigned short>(length)); result != 0)
+        return result;
+    return Write();
+}
+
+int CChunk::WriteTextRecord(const char* tag, const char* text)
+{
+    return WriteRecord(tag, text, static_cast<int>(std::strlen(text)));
+}
+
+int CChunk::WriteCountRecord(const char* tag, int count)
+{
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%.2d", count);
+    return WriteRecord(tag, text, length);
 }
 
 int CChunk::Read(const char* expectedTag)

@@ -28,6 +28,12 @@ public:
     int SetFile(CCPFileIO* file);
     // Tag, length and payload; -1 without a file, -3 when a write fails.
     int Write();
+    // A whole record: SetID, SetDatas and Write; -6 for a length outside 0..512.
+    int WriteRecord(const char* tag, const char* data, int length);
+    // The record of a C string (without its terminator).
+    int WriteTextRecord(const char* tag, const char* text);
+    // The record of a count as decimal text of at least two digits.
+    int WriteCountRecord(const char* tag, int count);
     // -1 without a file; -2 when a read delivers nothing (end of file, read
     // error, or an empty payload); -6 for a length over 512. Sets the
     // tag-matched flag by comparing the tag with expectedTag.

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -80,23 +79,6 @@ void PresetTree::ClearAll()
 
 // ---------------------------------------------------------------------------
 // Records
-
-int PresetTree::WriteRecord(const char* tag, const char* data, int length)
-{
-    if (length < 0 || length > CChunk::kMaxPayload)
-        return -6;
-    mChunk->SetID(tag);
-    if (const int result = mChunk->SetDatas(data, static_cast<unsigned short>(length)); result != 0)
-        return result;
-    return mChunk->Write();
-}
-
-int PresetTree::WriteCountRecord(const char* tag, int count)
-{
-    char text[16];
-    const int length = std::snprintf(text, sizeof text, "%.2d", count);
-    return WriteRecord(tag, text, length);
-}
 
 int PresetTree::ReadRecord(const char* tag)
 {
@@ -226,9 +208,9 @@ int PresetTree::BuildTreeFile(bool create)
 int PresetTree::BuildTreeFile(CCPFileIO* file, bool create)
 {
     mChunk->SetFile(file);
-    WriteRecord(mPluginSpecific->getFirstChunkName().c_str(), mVersion, 4);
+    mChunk->WriteRecord(mPluginSpecific->getFirstChunkName().c_str(), mVersion, 4);
     const int count = CBank::GetNbBank(mPluginSpecific);
-    WriteCountRecord("NBBK", count);
+    mChunk->WriteCountRecord("NBBK", count);
     for (int i = 0; i < count; ++i)
     {
         if (const int result = BuildBankCacheFile(i, create); result != 0)
@@ -246,21 +228,21 @@ int PresetTree::BuildBankCacheFile(int i, bool create)
                                                        mBuffer, second);
         result != ERR_NO)
         return result;
-    WriteRecord("BANK", mBuffer, static_cast<int>(std::strlen(mBuffer)));
+    mChunk->WriteTextRecord("BANK", mBuffer);
     if (bank)
         bank->SetName(mBuffer);
     if (std::strcmp(second, kFactory) == 0)
     {
-        WriteRecord("TYPE", kFactory, 7);
+        mChunk->WriteRecord("TYPE", kFactory, 7);
         if (bank)
             bank->SetUser(false);
     }
     else
     {
-        WriteRecord("TYPE", kUser, 4);
+        mChunk->WriteRecord("TYPE", kUser, 4);
     }
     const int count = CBank::GetNbSubBankFile(mPluginSpecific, bankPath);
-    WriteCountRecord("NBSB", count);
+    mChunk->WriteCountRecord("NBSB", count);
     for (int j = 0; j < count; ++j)
     {
         if (const int result = BuildSubBankCacheFile(bank.get(), i, j); result != 0)
@@ -280,11 +262,11 @@ int PresetTree::BuildSubBankCacheFile(CBank* bank, int i, int j)
                                                        mBuffer, nullptr);
         result != ERR_NO)
         return result;
-    WriteRecord("SBNK", mBuffer, static_cast<int>(std::strlen(mBuffer)));
+    mChunk->WriteTextRecord("SBNK", mBuffer);
     if (subBank)
         subBank->SetName(mBuffer);
     const int count = CBank::GetNbPrstFile(mPluginSpecific, bankPath, j);
-    WriteCountRecord("NBPR", count);
+    mChunk->WriteCountRecord("NBPR", count);
     for (int k = 0; k < count; ++k)
     {
         if (const int result = BuildPresetCacheFile(i, subBank.get(), j, k); result != 0)
@@ -304,7 +286,7 @@ int PresetTree::BuildPresetCacheFile(int i, CSubBank* subBank, int j, int k)
                                                        mBuffer, nullptr);
         result != ERR_NO)
         return result;
-    WriteRecord("PRST", mBuffer, static_cast<int>(std::strlen(mBuffer)));
+    mChunk->WriteTextRecord("PRST", mBuffer);
     if (preset)
     {
         preset->SetName(mBuffer);
@@ -322,12 +304,12 @@ int PresetTree::WriteCacheFromTree()
     int result = mChunk->SetFile(file.get());
     const auto put = [&](const char* tag, const char* text, int length) {
         if (result == 0)
-            result = WriteRecord(tag, text, length);
+            result = mChunk->WriteRecord(tag, text, length);
     };
     const auto putName = [&](const char* tag, const char* name) { put(tag, name, static_cast<int>(std::strlen(name))); };
     const auto putCount = [&](const char* tag, int count) {
         if (result == 0)
-            result = WriteCountRecord(tag, count);
+            result = mChunk->WriteCountRecord(tag, count);
     };
     put(mPluginSpecific->getFirstChunkName().c_str(), mVersion, 4);
     putCount("NBBK", GetNbBank());

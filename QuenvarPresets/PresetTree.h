@@ -159,8 +159,6 @@ public:
     const char* GetVersion() const { return mVersion; }
 
 private:
-    int WriteRecord(const char* tag, const char* data, int length);
-    int WriteCountRecord(const char* tag, int count);
     int ReadRecord(const char* tag);
     int ReadCount(const char* tag, int& count);
     void DestroyBanks();

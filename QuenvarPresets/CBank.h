@@ -152,6 +152,9 @@ public:
 protected:
     int ReadTokenRecord(const char* tag, char* out);
     int ReadCountRecord(const char* tag, int minimum, int& count);
+    // count PARA / PARV record pairs, each added to owner as a parameter.
+    template <typename Owner>
+    int ReadParamRecords(Owner* owner, int count);
     int ReadParameterPairs(CCPFileIO* file, std::vector<std::pair<std::string, std::string>>& pairs, bool headerOnly);
 
     std::vector<CSubBank*> mSubBanks;

@@ -253,7 +253,8 @@ int CBank::FillSubBanks(CSubBank* s, int j, int count)
     return 0;
 }
 
-int CBank::FillPresets(CPreset* p, int, int, int count)
+template <typename Owner>
+int CBank::ReadParamRecords(Owner* owner, int count)
 {
     char id[CCPFileIO::kMaxName + 1];
     for (int q = 0; q < count; ++q)
@@ -262,9 +263,14 @@ int CBank::FillPresets(CPreset* p, int, int, int count)
             return result;
         if (const int result = ReadTokenRecord("PARV", mBuffer); result != 0)
             return result;
-        p->AddParam(new CParam(id, mBuffer));
+        owner->AddParam(new CParam(id, mBuffer));
     }
     return 0;
+}
+
+int CBank::FillPresets(CPreset* p, int, int, int count)
+{
+    return ReadParamRecords(p, count);
 }
 
 int CBank::ExportPatch(int j, int k)
@@ -346,14 +352,5 @@ int CBank::FillPatchParams(CPatch* patch, int, int, int, int count)
 {
     if (patch == nullptr)
         return -1;
-    char id[CCPFileIO::kMaxName + 1];
-    for (int q = 0; q < count; ++q)
-    {
-        if (const int result = ReadTokenRecord("PARA", id); result != 0)
-            return result;
-        if (const int result = ReadTokenRecord("PARV", mBuffer); result != 0)
-            return result;
-        patch->AddParam(new CParam(id, mBuffer));
-    }
-    return 0;
+    return ReadParamRecords(patch, count);
 }

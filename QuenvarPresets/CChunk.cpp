@@ -3,12 +3,12 @@
 #include "QuenvarPresets/CCPFileIO.h"
 
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <locale.h>
 
 namespace {
@@ -50,6 +50,19 @@ bool parseDecimal(const char* text, long long minimum, long long maximum, long l
     }
     out = value;
     return true;
+}
+
+// GetIntValue / GetLongValue: the payload, terminated, as a decimal saturated to T.
+template <typename T>
+int getDecimal(char* payload, unsigned short size, T* value)
+{
+    if (value == nullptr)
+        return -1;
+    payload[size > CChunk::kMaxPayload ? CChunk::kMaxPayload : size] = '\0';
+    long long parsed = 0;
+    if (parseDecimal(payload, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), parsed))
+        *value = static_cast<T>(parsed);
+    return 0;
 }
 
 } // namespace
@@ -162,24 +175,12 @@ int CChunk::GetStringValue(char* out) const
 
 int CChunk::GetIntValue(int* value)
 {
-    if (value == nullptr)
-        return -1;
-    mPayload[mSize > kMaxPayload ? kMaxPayload : mSize] = '\0';
-    long long parsed = 0;
-    if (parseDecimal(mPayload, INT_MIN, INT_MAX, parsed))
-        *value = static_cast<int>(parsed);
-    return 0;
+    return getDecimal(mPayload, mSize, value);
 }
 
 int CChunk::GetLongValue(long* value)
 {
-    if (value == nullptr)
-        return -1;
-    mPayload[mSize > kMaxPayload ? kMaxPayload : mSize] = '\0';
-    long long parsed = 0;
-    if (parseDecimal(mPayload, LONG_MIN, LONG_MAX, parsed))
-        *value = static_cast<long>(parsed);
-    return 0;
+    return getDecimal(mPayload, mSize, value);
 }
 
 int CChunk::GetFloatValue(float* value)

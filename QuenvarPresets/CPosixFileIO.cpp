@@ -698,37 +698,31 @@ int CPosixFileIO::ScanString(char* token)
     return parseForString(token);
 }
 
-int CPosixFileIO::ScanInt(int* value)
+template <typename T, typename Parse>
+int CPosixFileIO::scanNumber(T* value, Parse parse)
 {
     if (mStatus != kStatusOpen || value == nullptr)
         return ERR_NOT_OPEN;
     char token[kMaxToken + 1];
     if (const int result = parseForString(token); result != ERR_NO)
         return result;
-    *value = static_cast<int>(parseInteger(token, INT_MIN, INT_MAX));
+    *value = parse(token);
     return ERR_NO;
+}
+
+int CPosixFileIO::ScanInt(int* value)
+{
+    return scanNumber(value, [](const char* token) { return static_cast<int>(parseInteger(token, INT_MIN, INT_MAX)); });
 }
 
 int CPosixFileIO::ScanLong(long* value)
 {
-    if (mStatus != kStatusOpen || value == nullptr)
-        return ERR_NOT_OPEN;
-    char token[kMaxToken + 1];
-    if (const int result = parseForString(token); result != ERR_NO)
-        return result;
-    *value = static_cast<long>(parseInteger(token, LONG_MIN, LONG_MAX));
-    return ERR_NO;
+    return scanNumber(value, [](const char* token) { return static_cast<long>(parseInteger(token, LONG_MIN, LONG_MAX)); });
 }
 
 int CPosixFileIO::ScanFloat(float* value)
 {
-    if (mStatus != kStatusOpen || value == nullptr)
-        return ERR_NOT_OPEN;
-    char token[kMaxToken + 1];
-    if (const int result = parseForString(token); result != ERR_NO)
-        return result;
-    *value = parseFloat(token);
-    return ERR_NO;
+    return scanNumber(value, parseFloat);
 }
 
 int CPosixFileIO::list(const char* folder, Kind kind, int count, char** names)

@@ -60,6 +60,9 @@ private:
     enum class Kind { files, folders, all };
     int list(const char* folder, Kind kind, int count, char** names);
     int openResolved(int parentFd, const std::string& leaf, bool exists, bool write, bool truncate);
+    // The next token as a number by parse; ERR_NOT_OPEN for a closed file or a null value.
+    template <typename T, typename Parse>
+    int scanNumber(T* value, Parse parse);
     int finishFile();
     int readByte(unsigned char& byte);
     int readBytes(unsigned char* data, std::size_t size);

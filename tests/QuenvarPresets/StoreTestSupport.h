@@ -39,9 +39,18 @@ struct BankLayout
 using Snapshot = std::map<std::string, std::string>;
 Snapshot snapshot(const std::string& folder);
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& bytes);
-bool exists(const std::string& path);
+inline std::string readFile(const std::string& path)
+{
+    return testing_support::TempFolders::readFile(path);
+}
+inline void writeFile(const std::string& path, const std::string& bytes)
+{
+    testing_support::TempFolders::writeFileAt(path, bytes);
+}
+inline bool exists(const std::string& path)
+{
+    return testing_support::TempFolders::exists(path);
+}
 // The names in a folder, sorted.
 std::vector<std::string> entries(const std::string& folder);
 

@@ -34,8 +34,12 @@ TempFolders::~TempFolders()
 
 void TempFolders::writeFile(const std::string& relative, const std::string& bytes) const
 {
-    const fs::path path = fs::path(mRoot) / relative;
-    fs::create_directories(path.parent_path());
+    writeFileAt((fs::path(mRoot) / relative).string(), bytes);
+}
+
+void TempFolders::writeFileAt(const std::string& path, const std::string& bytes)
+{
+    fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

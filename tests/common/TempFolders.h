@@ -22,6 +22,8 @@ public:
 
     // Writes `bytes` to root()/relative, creating parent folders.
     void writeFile(const std::string& relative, const std::string& bytes) const;
+    // Writes `bytes` to path, creating parent folders.
+    static void writeFileAt(const std::string& path, const std::string& bytes);
     // Reads a whole file; empty when it does not exist.
     static std::string readFile(const std::string& path);
     static bool exists(const std::string& path);

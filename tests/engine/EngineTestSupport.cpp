@@ -1,8 +1,6 @@
 #include "EngineTestSupport.h"
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 namespace engine_test {
 
@@ -10,13 +8,6 @@ namespace
 {
 
 HoteEssai* sHote = nullptr;
-
-void Ecrit(const std::string& path, const std::string& bytes)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 }  // namespace
 

@@ -136,6 +136,18 @@ protected:
     std::vector<float> mGauche, mDroite;
 };
 
+// Reads a whole file; empty when it does not exist.
+inline std::string Lit(const std::string& path)
+{
+    return testing_support::TempFolders::readFile(path);
+}
+
+// Writes a whole file, creating its folder.
+inline void Ecrit(const std::string& path, const std::string& bytes)
+{
+    testing_support::TempFolders::writeFileAt(path, bytes);
+}
+
 // Text of a "Parametres" file: header lines, then the given lines.
 std::string Parametres(const std::string& bank, const std::string& subBank, const std::string& preset,
                        const std::string& lines);

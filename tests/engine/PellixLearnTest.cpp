@@ -5,29 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace
 {
 
 using engine_test::BanqueDisque;
+using engine_test::Ecrit;
+using engine_test::Lit;
 using engine_test::Parametres;
 using engine_test::PellixTest;
-
-std::string Lit(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Ecrit(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 class PellixLearnTest : public PellixTest
 {

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -22,16 +21,9 @@ namespace
 {
 
 using engine_test::BanqueDisque;
+using engine_test::Lit;
 using engine_test::Parametres;
 using engine_test::PellixTest;
-
-std::string Lit(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> Lignes(const std::string& text)
 {

@@ -79,45 +79,12 @@ inline void PrepareMode(CInterfaceHalcyn& f, int mode)
     f.SetPanoramic(-1, 0, 0.25f);
 }
 
-// Period from the highest normalised autocorrelation between two lags.
-inline double FrequenceParAutocorrelation(const std::vector<float>& x, double fs, int lagMin, int lagMax)
-{
-    double meilleur = -2.0;
-    int lag = lagMin;
-    const std::size_t n = x.size() - static_cast<std::size_t>(lagMax) - 1;
-    std::vector<double> c(static_cast<std::size_t>(lagMax + 2), 0.0);
-    for (int l = lagMin - 1; l <= lagMax + 1; ++l)
-    {
-        double s = 0.0, a = 0.0, b = 0.0;
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            const double u = x[i];
-            const double w = x[i + static_cast<std::size_t>(l)];
-            s += u * w;
-            a += u * u;
-            b += w * w;
-        }
-        c[static_cast<std::size_t>(l)] = s / std::sqrt(a * b + 1e-30);
-    }
-    for (int l = lagMin; l <= lagMax; ++l)
-        if (c[static_cast<std::size_t>(l)] > meilleur)
-        {
-            meilleur = c[static_cast<std::size_t>(l)];
-            lag = l;
-        }
-    const double y0 = c[static_cast<std::size_t>(lag - 1)], y1 = c[static_cast<std::size_t>(lag)],
-                 y2 = c[static_cast<std::size_t>(lag + 1)];
-    const double d = y0 - 2.0 * y1 + y2;
-    const double decalage = d != 0.0 ? 0.5 * (y0 - y2) / d : 0.0;
-    return fs / (lag + decalage);
-}
-
 // Pitch of a signal expected near 440 Hz: lags from 0.44 to 1.47 periods, so
 // that a whole number of periods other than one never wins and a pitch an
 // octave off is never mistaken for it.
 inline double HauteurLa(const std::vector<float>& x, double fs)
 {
-    return FrequenceParAutocorrelation(x, fs, static_cast<int>(fs / 1000.0), static_cast<int>(fs / 300.0));
+    return analyse::FrequenceParAutocorrelation(x, fs, static_cast<int>(fs / 1000.0), static_cast<int>(fs / 300.0));
 }
 
 }  // namespace son_essai

@@ -6,6 +6,7 @@
 #include "Lumvane/presets/CQPreset.h"
 #include "Lumvane/presets/Encoder.h"
 
+#include "QuenvarLibAudio/Commun/AnalyseSignal.h"
 #include "common/TempFolders.h"
 #include "common/juce/JuceTestEnvironment.h"
 
@@ -42,40 +43,6 @@ std::unique_ptr<CQPreset> makePreset(int instrument, int bank, int subBank, int 
     id->setAttribute("ids", "");
     xml.createNewChildElement("PresetAttributes")->setAttribute("preset_type", "Lead");
     return std::make_unique<CQPreset>(xml, false);
-}
-
-// The period in samples that best repeats `signal`, searched between `shortest` and
-// `longest` (normalised autocorrelation, refined between neighbouring lags).
-double periodOf(const std::vector<float>& signal, int shortest, int longest)
-{
-    const int n = static_cast<int>(signal.size()) - longest - 1;  // lags reach longest + 1
-    double best = -2.0;
-    int bestLag = shortest;
-    std::vector<double> score(static_cast<std::size_t>(longest) + 2, 0.0);
-    for (int lag = shortest - 1; lag <= longest + 1; ++lag)
-    {
-        double cross = 0.0, a = 0.0, b = 0.0;
-        for (int i = 0; i < n; ++i)
-        {
-            const double x = signal[static_cast<std::size_t>(i)];
-            const double y = signal[static_cast<std::size_t>(i + lag)];
-            cross += x * y;
-            a += x * x;
-            b += y * y;
-        }
-        const double s = (a > 0.0 && b > 0.0) ? cross / std::sqrt(a * b) : 0.0;
-        score[static_cast<std::size_t>(lag)] = s;
-        if (lag >= shortest && lag <= longest && s > best)
-        {
-            best = s;
-            bestLag = lag;
-        }
-    }
-    const double l = score[static_cast<std::size_t>(bestLag) - 1];
-    const double c = score[static_cast<std::size_t>(bestLag)];
-    const double r = score[static_cast<std::size_t>(bestLag) + 1];
-    const double curvature = l - 2.0 * c + r;
-    return bestLag + (curvature < 0.0 ? 0.5 * (l - r) / curvature : 0.0);
 }
 
 struct PlayCase
@@ -164,8 +131,9 @@ TEST_P(BuiltInPlay, PlaysAPresetOfItsStoreAtTheNotesPitch)
 
     const double frequency = 440.0 * std::pow(2.0, (c.note - 69) / 12.0);
     const double expectedPeriod = kRate / frequency;
-    const double period = periodOf(tail, static_cast<int>(expectedPeriod * 0.6), static_cast<int>(expectedPeriod * 1.6));
-    EXPECT_NEAR(kRate / period, frequency, frequency * 0.01) << c.name;
+    const double measured = analyse::FrequenceParAutocorrelation(tail, kRate, static_cast<int>(expectedPeriod * 0.6),
+                                                                 static_cast<int>(expectedPeriod * 1.6));
+    EXPECT_NEAR(measured, frequency, frequency * 0.01) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -13,37 +13,7 @@ namespace {
 
 using essai::CMoteurEssai;
 using analyse::Efficace;
-
-// Period from the highest normalised autocorrelation between two lags.
-double FrequenceParAutocorrelation(const std::vector<float>& x, double fs, int lagMin, int lagMax)
-{
-    double meilleur = -2.0;
-    int lag = lagMin;
-    const size_t n = x.size() - static_cast<size_t>(lagMax) - 1;
-    std::vector<double> c(static_cast<size_t>(lagMax + 2), 0.0);
-    for (int l = lagMin - 1; l <= lagMax + 1; ++l)
-    {
-        double s = 0.0, a = 0.0, b = 0.0;
-        for (size_t i = 0; i < n; ++i)
-        {
-            s += static_cast<double>(x[i]) * x[i + static_cast<size_t>(l)];
-            a += static_cast<double>(x[i]) * x[i];
-            b += static_cast<double>(x[i + static_cast<size_t>(l)]) * x[i + static_cast<size_t>(l)];
-        }
-        c[static_cast<size_t>(l)] = s / std::sqrt(a * b + 1e-30);
-    }
-    for (int l = lagMin; l <= lagMax; ++l)
-        if (c[static_cast<size_t>(l)] > meilleur)
-        {
-            meilleur = c[static_cast<size_t>(l)];
-            lag = l;
-        }
-    // Parabolic refinement around the peak.
-    const double y0 = c[static_cast<size_t>(lag - 1)], y1 = c[static_cast<size_t>(lag)], y2 = c[static_cast<size_t>(lag + 1)];
-    const double d = y0 - 2.0 * y1 + y2;
-    const double decalage = d != 0.0 ? 0.5 * (y0 - y2) / d : 0.0;
-    return fs / (lag + decalage);
-}
+using analyse::FrequenceParAutocorrelation;
 
 struct Rendu
 {

@@ -4,11 +4,11 @@
 #include "Lumvane/instruments/HalcynEx.h"
 #include "Lumvane/instruments/VantorEx.h"
 #include "Lumvane/presets/CQPreset.h"
-#include "Lumvane/presets/Encoder.h"
 
 #include "QuenvarLibAudio/Commun/AnalyseSignal.h"
 #include "common/TempFolders.h"
 #include "common/juce/JuceTestEnvironment.h"
+#include "common/juce/PresetXml.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +33,7 @@ public:
 
 std::unique_ptr<CQPreset> makePreset(int instrument, int bank, int subBank, int index)
 {
-    int id1 = 0, id2 = 0;
-    Encoder::getInstance()->encodePresetId(instrument, bank, subBank, index, id1, id2);
-    juce::XmlElement xml("Preset");
-    auto* id = xml.createNewChildElement("PresetId");
-    id->setAttribute("id1", id1);
-    id->setAttribute("id2", id2);
-    id->setAttribute("idj", "");
-    id->setAttribute("ids", "");
-    xml.createNewChildElement("PresetAttributes")->setAttribute("preset_type", "Lead");
-    return std::make_unique<CQPreset>(xml, false);
+    return std::make_unique<CQPreset>(testing_support::presetXml(instrument, bank, subBank, index, "Lead"), false);
 }
 
 struct PlayCase

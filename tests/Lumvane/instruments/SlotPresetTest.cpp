@@ -2,7 +2,7 @@
 
 #include "Lumvane/instruments/ZorvaneEx.h"
 #include "Lumvane/presets/CQPreset.h"
-#include "Lumvane/presets/Encoder.h"
+#include "common/juce/PresetXml.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +23,7 @@ std::unique_ptr<CQPreset> makePreset(int instrument, int bank, int subBank, int 
                                      const char* idj = "", const std::vector<Association>& associations = {},
                                      const std::vector<std::pair<int, float>>& values = {})
 {
-    int id1 = 0, id2 = 0;
-    Encoder::getInstance()->encodePresetId(instrument, bank, subBank, index, id1, id2);
-    juce::XmlElement xml("Preset");
-    auto* id = xml.createNewChildElement("PresetId");
-    id->setAttribute("id1", id1);
-    id->setAttribute("id2", id2);
-    id->setAttribute("idj", idj);
-    id->setAttribute("ids", "");
-    if (type.isNotEmpty())
-        xml.createNewChildElement("PresetAttributes")->setAttribute("preset_type", type);
+    juce::XmlElement xml = testing_support::presetXml(instrument, bank, subBank, index, type, idj);
     for (const Association& a : associations)
     {
         auto* p = xml.createNewChildElement("Parameter");

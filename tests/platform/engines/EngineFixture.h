@@ -5,11 +5,11 @@
 
 #include "bundles/BundleFolder.h"
 #include "common/TempFolders.h"
+#include "common/juce/PresetXml.h"
 
 #include "Lumvane/instruments/PluginProxy.h"
 #include "Lumvane/instruments/ZorvaneEx.h"
 #include "Lumvane/presets/CQPreset.h"
-#include "Lumvane/presets/Encoder.h"
 #include "QuenvarLibAudio/Commun/AnalyseSignal.h"
 #include "platform/engines/StandInTables.h"
 
@@ -78,17 +78,7 @@ inline void installEngine(const testing_support::TempFolders& folders, const cha
 inline std::unique_ptr<CQPreset> makePreset(int id, int bank, int subBank, int index, const char* type = "",
                                             const char* idj = "")
 {
-    int id1 = 0, id2 = 0;
-    Encoder::getInstance()->encodePresetId(id, bank, subBank, index, id1, id2);
-    juce::XmlElement xml("Preset");
-    auto* ids = xml.createNewChildElement("PresetId");
-    ids->setAttribute("id1", id1);
-    ids->setAttribute("id2", id2);
-    ids->setAttribute("idj", idj);
-    ids->setAttribute("ids", "");
-    if (*type != '\0')
-        xml.createNewChildElement("PresetAttributes")->setAttribute("preset_type", type);
-    return std::make_unique<CQPreset>(xml, true);
+    return std::make_unique<CQPreset>(testing_support::presetXml(id, bank, subBank, index, type, idj), true);
 }
 
 // A front end that hands the slot one block of MIDI and keeps what comes back.

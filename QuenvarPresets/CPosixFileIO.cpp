@@ -171,6 +171,23 @@ std::string temporaryName()
     return name;
 }
 
+// Opens the folder `name` below parentFd to read its entries (a link is not
+// followed): ERR_NO with dir set, or the file-system code.
+int openFolder(int parentFd, const char* name, DIR*& dir)
+{
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return fileSystemCode(errno);
+    dir = ::fdopendir(fd);
+    if (dir == nullptr)
+    {
+        const int error = errno;
+        ::close(fd);
+        return fileSystemCode(error);
+    }
+    return ERR_NO;
+}
+
 // Removes `name` in `parentFd` and, when it is a folder, everything in it.
 // Symbolic links are removed as links.
 int removeTree(int parentFd, const char* name, int depth)
@@ -183,16 +200,9 @@ int removeTree(int parentFd, const char* name, int depth)
     if (depth > kMaxRemovalDepth)
         return fileSystemCode(ELOOP);
 
-    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return fileSystemCode(errno);
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr)
-    {
-        const int error = errno;
-        ::close(fd);
-        return fileSystemCode(error);
-    }
+    DIR* dir = nullptr;
+    if (const int opened = openFolder(parentFd, name, dir); opened != ERR_NO)
+        return opened;
     std::vector<std::string> entries;
     errno = 0;
     while (const dirent* entry = ::readdir(dir))
@@ -731,16 +741,9 @@ int CPosixFileIO::list(const char* folder, Kind kind, int count, char** names)
     std::string leaf;
     if (const int resolved = resolve(mPluginSpecific, folder, parent, leaf); resolved != ERR_NO)
         return resolved;
-    const int fd = ::openat(parent.get(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return fileSystemCode(errno);
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr)
-    {
-        const int error = errno;
-        ::close(fd);
-        return fileSystemCode(error);
-    }
+    DIR* dir = nullptr;
+    if (const int opened = openFolder(parent.get(), leaf.c_str(), dir); opened != ERR_NO)
+        return opened;
     std::vector<std::string> found;
     bool failed = false;
     errno = 0;

@@ -190,21 +190,8 @@ void CSuiveur::Decide(float v, int i)
 
 void CSuiveur::DecideBloc(float v)
 {
-    const float a = std::fabs(v);
-    float ouvert;
-    if (a > mSeuilHaut)
-        ouvert = 1.0f;
-    else if (a < mSeuilBas)
-        ouvert = 0.0f;
-    else
-        return;
     for (int i = 0; i < kTailleBloc; ++i)
-    {
-        if (mCompteGate > 0)
-            mSortieGate.data[i] = ouvert;
-        if (mCompteGateInverse > 0)
-            mSortieGateInverse.data[i] = 1.0f - ouvert;
-    }
+        Decide(v, i);
 }
 
 void CSuiveur::GestionSuiveur()

@@ -1,15 +1,13 @@
 #include "QuenvarPresets/CChunk.h"
 
 #include "QuenvarPresets/CCPFileIO.h"
+#include "QuenvarPresets/NumberText.h"
 
 #include <cerrno>
-#include <cmath>
-#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
 
 namespace {
 
@@ -20,12 +18,6 @@ void padTag(const char* tag, char out[4])
         out[i] = tag[i];
     for (; i < 4; ++i)
         out[i] = ' ';
-}
-
-locale_t cLocale()
-{
-    static const locale_t locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
 }
 
 // sscanf-style decimal: leading blanks, optional sign, at least one digit.
@@ -39,16 +31,7 @@ bool parseDecimal(const char* text, long long minimum, long long maximum, long l
         negative = *c++ == '-';
     if (*c < '0' || *c > '9')
         return false;
-    long long value = 0;
-    for (; *c >= '0' && *c <= '9'; ++c)
-    {
-        const int digit = *c - '0';
-        if (!negative)
-            value = value > (maximum - digit) / 10 ? maximum : value * 10 + digit;
-        else
-            value = value < (minimum + digit) / 10 ? minimum : value * 10 - digit;
-    }
-    out = value;
+    out = number_text::SaturatedDigits(c, negative, minimum, maximum);
     return true;
 }
 
@@ -189,13 +172,9 @@ int CChunk::GetFloatValue(float* value)
         return -1;
     mPayload[mSize > kMaxPayload ? kMaxPayload : mSize] = '\0';
     char* end = nullptr;
-    const double parsed = ::strtod_l(mPayload, &end, cLocale());
-    if (end == mPayload)
-        return 0;
-    if (std::isfinite(parsed) && std::fabs(parsed) > static_cast<double>(FLT_MAX))
-        *value = parsed > 0 ? HUGE_VALF : -HUGE_VALF;
-    else
-        *value = static_cast<float>(parsed);
+    const double parsed = number_text::ParseDouble(mPayload, &end);
+    if (end != mPayload)
+        *value = number_text::SaturatedFloat(parsed);
     return 0;
 }
 

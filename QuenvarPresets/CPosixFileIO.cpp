@@ -1,22 +1,20 @@
 #include "QuenvarPresets/CPosixFileIO.h"
 
 #include "Lumvane/Assertions.h"
+#include "QuenvarPresets/NumberText.h"
 #include "QuenvarPresets/PluginSpecific.h"
 #include "platform/folders/Folders.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cfloat>
 #include <chrono>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -231,30 +229,12 @@ long long parseInteger(const char* text, long long minimum, long long maximum)
     bool negative = false;
     if (*c == '+' || *c == '-')
         negative = *c++ == '-';
-    long long value = 0;
-    for (; *c >= '0' && *c <= '9'; ++c)
-    {
-        const int digit = *c - '0';
-        if (!negative)
-            value = value > (maximum - digit) / 10 ? maximum : value * 10 + digit;
-        else
-            value = value < (minimum + digit) / 10 ? minimum : value * 10 - digit;
-    }
-    return value;
-}
-
-locale_t cLocale()
-{
-    static const locale_t locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
+    return number_text::SaturatedDigits(c, negative, minimum, maximum);
 }
 
 float parseFloat(const char* text)
 {
-    const double value = ::strtod_l(text, nullptr, cLocale());
-    if (std::isfinite(value) && std::fabs(value) > static_cast<double>(FLT_MAX))
-        return value > 0 ? HUGE_VALF : -HUGE_VALF;
-    return static_cast<float>(value);
+    return number_text::SaturatedFloat(number_text::ParseDouble(text, nullptr));
 }
 
 } // namespace

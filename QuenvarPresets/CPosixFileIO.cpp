@@ -186,6 +186,21 @@ int openFolder(int parentFd, const char* name, DIR*& dir)
     return ERR_NO;
 }
 
+// Opens `name` below parentFd with `access` (O_RDONLY, or O_RDWR | O_CREAT, which
+// creates it as 0644): a blocking descriptor when it is a regular file, else -1.
+// It is opened non-blocking so that a FIFO put in its place cannot hang the open.
+int openRegularFile(int parentFd, const char* name, int access)
+{
+    Fd fd(::openat(parentFd, name, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return -1;
+    return fd.release();
+}
+
 // Removes `name` in `parentFd` and, when it is a folder, everything in it.
 // Symbolic links are removed as links.
 int removeTree(int parentFd, const char* name, int depth)
@@ -269,25 +284,17 @@ int CPosixFileIO::openResolved(int parentFd, const std::string& leaf, bool exist
     {
         if (!exists)
             return ERR_OPEN;
-        Fd fd(::openat(parentFd, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat st {};
-        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        const int fd = openRegularFile(parentFd, leaf.c_str(), O_RDONLY);
+        if (fd < 0)
             return ERR_OPEN;
-        const int flags = ::fcntl(fd.get(), F_GETFL);
-        if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-            return ERR_OPEN;
-        mFd = fd.release();
+        mFd = fd;
     }
     else if (!truncate)
     {
-        Fd fd(::openat(parentFd, leaf.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
-        struct stat st {};
-        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        const int fd = openRegularFile(parentFd, leaf.c_str(), O_RDWR | O_CREAT);
+        if (fd < 0)
             return ERR_OPEN;
-        const int flags = ::fcntl(fd.get(), F_GETFL);
-        if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-            return ERR_OPEN;
-        mFd = fd.release();
+        mFd = fd;
     }
     else
     {

@@ -69,12 +69,17 @@ void CFieldIndex::reset(std::size_t slots)
     mRank.clear();
     mRanked = 0;
     mNumRanks = 0;
+    // Room for some presets more: adding one then copies nothing.
+    const std::size_t room = slots + slots / 8 + 16;
+    mFirst.reserve(room);
     mFirst.assign(slots, kEmptyValue);
     mListIds.clear();
     mListWaste = 0;
     if (mMultiple)
     {
+        mListStart.reserve(room);
         mListStart.assign(slots, 0);
+        mListCount.reserve(room);
         mListCount.assign(slots, 0);
     }
     mOrderValid = false;

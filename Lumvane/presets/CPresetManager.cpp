@@ -58,8 +58,17 @@ private:
     std::array<Entry, 32> mEntries{};
 };
 
-// Reads every field of a preset into its slot, in one walk over its
-// attributes (ordered by name, the values of a name in stored order).
+inline void prefetch(const void* address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void) address;
+#endif
+}
+
+// Reads every field of presets into their slots, in one walk over each
+// preset's attributes (ordered by name, the values of a name in stored order).
 class CPresetReader
 {
 public:
@@ -67,29 +76,79 @@ public:
 
     void read(std::uint32_t slot, const CQPreset& preset)
     {
+        for (const auto& [name, value] : preset.mAttributes)
+            if (const int f = mNames.fieldOf(name); f >= 0)
+                mPending[0].emplace_back(f, &value);
+        store(slot, mPending[0]);
+    }
+
+    // presets[i] into slot i. The attribute trees of several presets are
+    // walked side by side, one node each in turn, so that the memory of one
+    // is fetched while another's is read.
+    void readAll(CQPreset* const* presets, std::size_t count)
+    {
+        using Iterator = CQPreset::AttributeMap::const_iterator;
+        for (std::size_t base = 0; base < count; base += kLanes)
+        {
+            const std::size_t lanes = std::min(kLanes, count - base);
+            std::array<Iterator, kLanes> at, end;
+            for (std::size_t l = 0; l < lanes; ++l)
+            {
+                at[l] = presets[base + l]->mAttributes.begin();
+                end[l] = presets[base + l]->mAttributes.end();
+            }
+            for (std::size_t l = base + kLanes; l < std::min(count, base + 2 * kLanes); ++l)
+                prefetch(&presets[l]->mAttributes);
+            for (bool more = true; more;)
+            {
+                more = false;
+                for (std::size_t l = 0; l < lanes; ++l)
+                {
+                    if (at[l] == end[l])
+                        continue;
+                    const auto& [name, value] = *at[l];
+                    if (const int f = mNames.fieldOf(name); f >= 0)
+                    {
+                        prefetch(value.getCharPointer().getAddress());
+                        mPending[l].emplace_back(f, &value);
+                    }
+                    ++at[l];
+                    more = true;
+                }
+            }
+            for (std::size_t l = 0; l < lanes; ++l)
+                store(static_cast<std::uint32_t>(base + l), mPending[l]);
+        }
+    }
+
+private:
+    static constexpr std::size_t kLanes = 8;
+    using Pending = std::vector<std::pair<int, const juce::String*>>;
+
+    // The attributes of one preset that name a field, in stored order.
+    void store(std::uint32_t slot, Pending& pending)
+    {
         std::array<Id, voc::kNumFields> first;
         first.fill(CFieldIndex::kEmptyValue);
         std::array<bool, voc::kNumFields> seen{};
-        for (const auto& [name, value] : preset.mAttributes)
+        for (const auto& [f, value] : pending)
         {
-            const int f = mNames.fieldOf(name);
-            if (f < 0)
-                continue;
             const auto field = static_cast<std::size_t>(f);
             if (!sMultipleValueAllowed[f])
             {
                 if (!seen[field])
-                    first[field] = mFields[field].intern(value);
+                    first[field] = mFields[field].intern(*value);
                 seen[field] = true;
                 continue;
             }
-            const Id id = mFields[field].intern(value);
+            const Id id = mFields[field].intern(*value);
             if (!seen[field])
                 first[field] = id;
             seen[field] = true;
             if (id != CFieldIndex::kEmptyValue)
                 mLists[field].push_back(id);
         }
+        pending.clear();
         for (std::size_t field = 0; field < mFields.size(); ++field)
         {
             mFields[field].setSlot(slot, first[field], mLists[field].data(), mLists[field].size());
@@ -97,9 +156,9 @@ public:
         }
     }
 
-private:
     FieldIndexes& mFields;
     CFieldNames mNames;
+    std::array<Pending, kLanes> mPending;
     std::array<std::vector<Id>, voc::kNumFields> mLists;
 };
 
@@ -306,7 +365,7 @@ void CPresetManager::insertPreset(CQPreset* preset, bool keepReplaced)
         mPresets.emplace(id, preset);
     // Read again even when held already: it may have changed meanwhile.
     touch(preset);
-    mHeld[preset] = -1;
+    mHeld.insert(preset);
     mPresetIds.insert(id);
     markIndexStale();
 }
@@ -460,12 +519,9 @@ void CPresetManager::touch(const CQPreset* preset)
 {
     if (mRebuildAll)
         return;
-    int slot = -1;
-    if (const auto held = mHeld.find(preset); held != mHeld.end())
-    {
-        slot = held->second;
-        held->second = -1;
-    }
+    const int slot = mSlotOf.find(preset);
+    if (slot >= 0)
+        mSlotOf.erase(preset);
     mTouched.emplace_back(preset, slot);
     // A burst this long is cheaper to take from scratch.
     if (mTouched.size() > 2 * mHeld.size() + 64)
@@ -508,21 +564,23 @@ void CPresetManager::rebuildIndex()
     mSlotIds.clear();
     mFreeSlots.clear();
     mById.clear();
-    mSlotPresets.reserve(n);
-    mSlotIds.reserve(n);
-    mById.reserve(n);
+    // Room for some presets more (as in the field indexes).
+    const std::size_t room = n + n / 8 + 16;
+    mSlotPresets.reserve(room);
+    mSlotIds.reserve(room);
+    mById.reserve(room);
+    mSlotOf.clear(room);
     for (CFieldIndex& index : mFields)
         index.reset(n);
-    CPresetReader reader(mFields);
     for (const auto& entry : mPresets)
     {
         const auto slot = static_cast<std::uint32_t>(mSlotPresets.size());
         mSlotPresets.push_back(entry.second);
         mSlotIds.push_back(&entry.first);
         mById.push_back(slot);
-        mHeld[entry.second] = static_cast<int>(slot);
-        reader.read(slot, *entry.second);
+        mSlotOf.set(entry.second, slot);
     }
+    CPresetReader(mFields).readAll(mSlotPresets.data(), mSlotPresets.size());
 }
 
 void CPresetManager::updateIndex()
@@ -551,11 +609,11 @@ void CPresetManager::updateIndex()
     for (const auto& touched : mTouched)
     {
         const auto held = mHeld.find(touched.first);
-        if (held == mHeld.end() || held->second >= 0)
+        if (held == mHeld.end() || mSlotOf.find(*held) >= 0)
             continue;
-        auto entry = mPresets.find(held->first->mIds);
-        if (entry == mPresets.end() || entry->second != held->first)
-            entry = std::find_if(mPresets.begin(), mPresets.end(), [&](const auto& e) { return e.second == held->first; });
+        auto entry = mPresets.find((*held)->mIds);
+        if (entry == mPresets.end() || entry->second != *held)
+            entry = std::find_if(mPresets.begin(), mPresets.end(), [&](const auto& e) { return e.second == *held; });
         std::uint32_t slot;
         if (!mFreeSlots.empty())
         {
@@ -572,17 +630,28 @@ void CPresetManager::updateIndex()
         }
         mSlotPresets[slot] = entry->second;
         mSlotIds[slot] = &entry->first;
-        held->second = static_cast<int>(slot);
+        mSlotOf.set(entry->second, slot);
         reader.read(slot, *entry->second);
         added.push_back(slot);
     }
     if (!added.empty())
     {
+        // Each new slot finds its place among the others by its id; one pass
+        // then lays them all in.
         const auto idLess = [this](std::uint32_t a, std::uint32_t b) { return *mSlotIds[a] < *mSlotIds[b]; };
         std::sort(added.begin(), added.end(), idLess);
-        const auto middle = static_cast<std::ptrdiff_t>(mById.size());
-        mById.insert(mById.end(), added.begin(), added.end());
-        std::inplace_merge(mById.begin(), mById.begin() + middle, mById.end(), idLess);
+        std::vector<std::uint32_t> merged;
+        merged.reserve(mById.size() + added.size());
+        auto from = mById.begin();
+        for (const std::uint32_t slot : added)
+        {
+            const auto to = std::upper_bound(from, mById.end(), slot, idLess);
+            merged.insert(merged.end(), from, to);
+            merged.push_back(slot);
+            from = to;
+        }
+        merged.insert(merged.end(), from, mById.end());
+        mById = std::move(merged);
         changed = true;
     }
     for (CFieldIndex& index : mFields)
@@ -596,8 +665,8 @@ void CPresetManager::updateIndex()
 void CPresetManager::refreshField(const CQPreset* preset, int field)
 {
     mResultDirty = true;
-    const auto held = mHeld.find(preset);
-    if (held == mHeld.end() || held->second < 0 || mSlotPresets[static_cast<std::size_t>(held->second)] != preset)
+    const int slot = mSlotOf.find(preset);
+    if (slot < 0 || mSlotPresets[static_cast<std::size_t>(slot)] != preset)
         return; // not indexed yet: read when it is
     CFieldIndex& index = mFields[static_cast<std::size_t>(field)];
     const auto range = preset->mAttributes.equal_range(sFieldsNames[static_cast<std::size_t>(field)]);
@@ -609,7 +678,7 @@ void CPresetManager::refreshField(const CQPreset* preset, int field)
         for (auto it = range.first; it != range.second; ++it)
             if (const Id id = index.intern(it->second); id != CFieldIndex::kEmptyValue)
                 values.push_back(id);
-    index.setSlot(static_cast<std::uint32_t>(held->second), first, values.data(), values.size());
+    index.setSlot(static_cast<std::uint32_t>(slot), first, values.data(), values.size());
     index.dropUnusedValues();
 }
 

@@ -30,6 +30,7 @@
 
 #include "Lumvane/presets/CFieldIndex.h"
 #include "Lumvane/presets/CQPreset.h"
+#include "Lumvane/presets/CSlotMap.h"
 #include "Lumvane/presets/IPresetManager.h"
 
 #include <juce_events/juce_events.h>
@@ -39,7 +40,7 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CPresetManager : public IPresetManager, public juce::MessageListener
@@ -158,8 +159,7 @@ private:
 
     std::set<PresetManagerListener*> mListeners;
     std::map<std::string, CQPreset*> mPresets;
-    // The presets of mPresets, each with its slot (-1 while not indexed).
-    std::unordered_map<const CQPreset*, int> mHeld;
+    std::unordered_set<const CQPreset*> mHeld; // the presets of mPresets
     std::set<std::string> mPresetIds;
     std::set<std::string> mFavoriteIds;
     bool mIndexDirty = true;
@@ -170,9 +170,11 @@ private:
     int mSortKey = lumvane::vocabulary::kPresetName;
     int mSortDirection = 1;
 
-    // The index. A slot's preset and its mPresets key; slots in unique-id
-    // order; free slots. Touched presets (with the slot they had) are read
-    // again by the next update; until the first build, everything is.
+    // The index. The slot of each indexed preset; a slot's preset and its
+    // mPresets key; slots in unique-id order; free slots. Touched presets
+    // (with the slot they had) are read again by the next update; until the
+    // first build, everything is.
+    CSlotMap mSlotOf;
     std::vector<CQPreset*> mSlotPresets;
     std::vector<const std::string*> mSlotIds;
     std::vector<std::uint32_t> mById;

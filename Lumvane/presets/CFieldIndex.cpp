@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kMinUnusedToDrop = 64;
 // Spare list storage is given back once there is more of it than this and
 // more than used storage.
-constexpr std::size_t kMinListWaste = 1024;
+constexpr std::size_t kMinListWaste = 256;
 // Up to this many new values get their ranks one by one; more are sorted
 // and merged.
 constexpr std::size_t kMaxSingleRankInserts = 8;
@@ -436,33 +436,10 @@ void CFieldIndex::dropUnusedValues()
         for (std::uint32_t i = 0; i < mListCount[s]; ++i)
             mListIds[mListStart[s] + i] = renumber[mListIds[mListStart[s] + i]];
 
-    // The key order stands; only the numbering closes up.
-    if (mRanked == n)
-    {
-        std::vector<Id> byKey;
-        std::vector<std::uint32_t> ranks(mValues.size());
-        std::uint32_t rank = 0, last = 0;
-        for (const Id id : mByKey)
-        {
-            if (renumber[id] == kUnknownValue)
-                continue;
-            if (!byKey.empty() && mRank[id] != last)
-                ++rank;
-            last = mRank[id];
-            ranks[renumber[id]] = rank;
-            byKey.push_back(renumber[id]);
-        }
-        mByKey = std::move(byKey);
-        mRank = std::move(ranks);
-        mNumRanks = rank + 1;
-        mRanked = mValues.size();
-    }
-    else
-    {
-        mByKey.clear();
-        mRank.clear();
-        mRanked = 0;
-        mNumRanks = 0;
-    }
+    // Ranked again when next needed (a sort of the keys that are left).
+    mByKey.clear();
+    mRank.clear();
+    mRanked = 0;
+    mNumRanks = 0;
     mOrderValid = false;
 }

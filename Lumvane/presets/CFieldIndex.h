@@ -12,10 +12,11 @@
 // Each id counts the slots that index it; ids that no slot uses any more are
 // dropped in one pass once they outnumber the used ones.
 //
-// Order: the ranks of the distinct keys (equal keys share a rank) are kept
-// sorted and updated for new values without sorting again; the slots ordered
-// by (rank, unique-id order) come from one counting pass over the slots in
-// unique-id order, so a re-sort costs O(n + values) once the ranks are known.
+// Order: the distinct keys are ranked (equal keys share a rank) when the field
+// is first sorted by; later values are placed among the ranked ones, a few by
+// binary search, many by a sort of their own and a merge. The slots ordered by
+// (rank, unique-id order) then come from one counting pass over the slots in
+// unique-id order: a re-sort costs O(n + values) once the ranks are known.
 #pragma once
 
 #include <juce_core/juce_core.h>

@@ -614,6 +614,8 @@ void CPresetManager::updateIndex()
         auto entry = mPresets.find((*held)->mIds);
         if (entry == mPresets.end() || entry->second != *held)
             entry = std::find_if(mPresets.begin(), mPresets.end(), [&](const auto& e) { return e.second == *held; });
+        if (entry == mPresets.end())
+            continue; // every held preset has its entry; nothing to read otherwise
         std::uint32_t slot;
         if (!mFreeSlots.empty())
         {

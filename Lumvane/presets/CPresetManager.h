@@ -17,10 +17,10 @@
 // index keeps the distinct values with their lower-case sort keys and ranks,
 // each slot's values and the slots in sort order. The first query after a
 // load reads every preset's attributes once, for all fields together; after
-// that only the presets that changed are read again. A filter change costs
-// O(n); a sort by another field, an edit or an added or removed preset costs
-// O(n + distinct values), with no comparison of texts but those that place
-// new values among the known ones.
+// that only the presets added, replaced, removed or edited are read again. A
+// filter change costs O(n); a sort change, an edit or an added or removed
+// preset O(n + k) for the k distinct values of the sort field, plus, for values
+// not ranked yet, placing them among the others (k log k the first time).
 //
 // Message thread only; no locking. Announcements (IPresetManager.h) are posted
 // to the database itself and delivered on the message thread to the listeners

@@ -49,8 +49,9 @@ struct Reference
     std::vector<CQPreset*> result() const
     {
         std::vector<CQPreset*> list;
-        for (const auto& [id, p] : held)
+        for (const auto& entry : held)
         {
+            CQPreset* p = entry.second;
             bool passes = true;
             for (int f = 0; f < voc::kNumFields && filterActive; ++f)
             {

@@ -38,6 +38,12 @@ std::uint32_t hashBytes(const char* bytes, std::size_t length)
     return static_cast<std::uint32_t>(h);
 }
 
+// A table entry: the hash above the id + 1 (so that 0 is free).
+std::uint64_t entryOf(std::uint32_t id, std::uint32_t hash)
+{
+    return (static_cast<std::uint64_t>(hash) << 32) | (id + 1u);
+}
+
 // The first eight bytes as one integer, in byte order; keys hold no NUL, so
 // the zero padding puts a shorter key first.
 std::uint64_t prefixOf(const char* bytes, std::size_t length)
@@ -110,31 +116,46 @@ CFieldIndex::Id CFieldIndex::find(const juce::String& value) const
     const std::size_t mask = mTable.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask)
     {
-        const std::uint32_t entry = mTable[i];
+        const std::uint64_t entry = mTable[i];
         if (entry == 0)
             return kUnknownValue;
-        const Id id = entry - 1;
-        if (mHashes[id] == hash && std::strcmp(textOf(mValues[id]), text) == 0)
+        const auto id = static_cast<Id>(entry) - 1;
+        if (entry >> 32 == hash && std::strcmp(textOf(mValues[id]), text) == 0)
             return id;
     }
 }
 
-CFieldIndex::Id CFieldIndex::intern(const juce::String& value)
+CFieldIndex::Hashed CFieldIndex::hashOf(const juce::String& value)
 {
     const char* text = textOf(value);
     const std::size_t length = std::strlen(text);
-    if (length == 0)
+    return {length, hashBytes(text, length)};
+}
+
+void CFieldIndex::prefetchEntry(std::uint32_t hash) const
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(mTable.data() + (hash & (mTable.size() - 1)));
+#else
+    (void) hash;
+#endif
+}
+
+CFieldIndex::Id CFieldIndex::intern(const juce::String& value, Hashed hashed)
+{
+    if (hashed.length == 0)
         return kEmptyValue;
-    const std::uint32_t hash = hashBytes(text, length);
+    const char* text = textOf(value);
+    const std::uint32_t hash = hashed.hash;
     std::size_t mask = mTable.size() - 1;
     std::size_t i = hash & mask;
     for (;; i = (i + 1) & mask)
     {
-        const std::uint32_t entry = mTable[i];
+        const std::uint64_t entry = mTable[i];
         if (entry == 0)
             break;
-        const Id id = entry - 1;
-        if (mHashes[id] == hash && std::strcmp(textOf(mValues[id]), text) == 0)
+        const auto id = static_cast<Id>(entry) - 1;
+        if (entry >> 32 == hash && std::strcmp(textOf(mValues[id]), text) == 0)
             return id;
     }
 
@@ -147,7 +168,7 @@ CFieldIndex::Id CFieldIndex::intern(const juce::String& value)
         {
         }
     }
-    mTable[i] = id + 1;
+    mTable[i] = entryOf(id, hash);
     mValues.push_back(value); // shares the text with the preset
     mHashes.push_back(hash);
     mRefs.push_back(0);
@@ -165,7 +186,7 @@ void CFieldIndex::rehash(std::size_t capacity)
         std::size_t i = mHashes[id] & mask;
         while (mTable[i] != 0)
             i = (i + 1) & mask;
-        mTable[i] = id + 1;
+        mTable[i] = entryOf(id, mHashes[id]);
     }
 }
 

@@ -42,8 +42,19 @@ public:
     // More slots, holding nothing.
     void growSlots(std::size_t slots);
 
+    // A value's bytes: their number and hash.
+    struct Hashed
+    {
+        std::size_t length;
+        std::uint32_t hash;
+    };
+    static Hashed hashOf(const juce::String& value);
+    // Fetches the table entry where the search for a hash starts.
+    void prefetchEntry(std::uint32_t hash) const;
+
     // The id of this exact value (byte for byte), made when new.
-    Id intern(const juce::String& value);
+    Id intern(const juce::String& value) { return intern(value, hashOf(value)); }
+    Id intern(const juce::String& value, Hashed hashed);
     Id find(const juce::String& value) const;
     std::size_t numValues() const { return mValues.size(); }
     const juce::String& value(Id id) const { return mValues[id]; }
@@ -55,6 +66,19 @@ public:
     // value indexes its first value when it is not empty.
     void setSlot(std::uint32_t slot, Id first, const Id* values, std::size_t count);
     void clearSlot(std::uint32_t slot);
+    // setSlot() for a slot that holds nothing (new, or cleared).
+    void fillSlot(std::uint32_t slot, Id first, const Id* values, std::size_t count)
+    {
+        if (mMultiple)
+            setSlot(slot, first, values, count);
+        else if (first != kEmptyValue)
+        {
+            mFirst[slot] = first;
+            mOrderValid = false;
+            if (mRefs[first]++ == 0)
+                --mUnused;
+        }
+    }
 
     // Clears the flag (by slot) of every slot that indexes none of the values
     // marked in `accepted` (by id; the empty value is never marked).
@@ -91,8 +115,9 @@ private:
     std::vector<std::uint32_t> mRefs;
     std::string mKeyText;
     std::size_t mUnused = 0; // non-empty ids with no reference
-    // Open addressing: id + 1, 0 when free; a power of two in size.
-    std::vector<std::uint32_t> mTable;
+    // Open addressing: the hash above id + 1, 0 when free; a power of two in
+    // size.
+    std::vector<std::uint64_t> mTable;
 
     // Ranks: ids below mRanked are in mByKey, sorted by key, with dense ranks.
     std::vector<Id> mByKey;

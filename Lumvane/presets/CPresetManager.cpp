@@ -78,7 +78,7 @@ public:
     {
         for (const auto& [name, value] : preset.mAttributes)
             if (const int f = mNames.fieldOf(name); f >= 0)
-                mPending[0].emplace_back(f, &value);
+                mPending[0].push_back({f, &value, CFieldIndex::hashOf(value)});
         store(slot, mPending[0]);
     }
 
@@ -110,12 +110,20 @@ public:
                     if (const int f = mNames.fieldOf(name); f >= 0)
                     {
                         prefetch(value.getCharPointer().getAddress());
-                        mPending[l].emplace_back(f, &value);
+                        mPending[l].push_back({f, &value, {}});
                     }
                     ++at[l];
                     more = true;
                 }
             }
+            // The texts have arrived meanwhile: hash them and fetch the
+            // table entries the searches start at.
+            for (std::size_t l = 0; l < lanes; ++l)
+                for (Attribute& attribute : mPending[l])
+                {
+                    attribute.hashed = CFieldIndex::hashOf(*attribute.value);
+                    mFields[static_cast<std::size_t>(attribute.field)].prefetchEntry(attribute.hashed.hash);
+                }
             for (std::size_t l = 0; l < lanes; ++l)
                 store(static_cast<std::uint32_t>(base + l), mPending[l]);
         }
@@ -123,25 +131,32 @@ public:
 
 private:
     static constexpr std::size_t kLanes = 8;
-    using Pending = std::vector<std::pair<int, const juce::String*>>;
+    struct Attribute
+    {
+        int field;
+        const juce::String* value;
+        CFieldIndex::Hashed hashed;
+    };
+    using Pending = std::vector<Attribute>;
 
-    // The attributes of one preset that name a field, in stored order.
+    // The attributes of one preset that name a field, in stored order, into
+    // a slot that holds nothing yet.
     void store(std::uint32_t slot, Pending& pending)
     {
         std::array<Id, voc::kNumFields> first;
         first.fill(CFieldIndex::kEmptyValue);
         std::array<bool, voc::kNumFields> seen{};
-        for (const auto& [f, value] : pending)
+        for (const Attribute& attribute : pending)
         {
-            const auto field = static_cast<std::size_t>(f);
-            if (!sMultipleValueAllowed[f])
+            const auto field = static_cast<std::size_t>(attribute.field);
+            if (!sMultipleValueAllowed[field])
             {
                 if (!seen[field])
-                    first[field] = mFields[field].intern(*value);
+                    first[field] = mFields[field].intern(*attribute.value, attribute.hashed);
                 seen[field] = true;
                 continue;
             }
-            const Id id = mFields[field].intern(*value);
+            const Id id = mFields[field].intern(*attribute.value, attribute.hashed);
             if (!seen[field])
                 first[field] = id;
             seen[field] = true;
@@ -151,7 +166,7 @@ private:
         pending.clear();
         for (std::size_t field = 0; field < mFields.size(); ++field)
         {
-            mFields[field].setSlot(slot, first[field], mLists[field].data(), mLists[field].size());
+            mFields[field].fillSlot(slot, first[field], mLists[field].data(), mLists[field].size());
             mLists[field].clear();
         }
     }

@@ -20,22 +20,162 @@ const juce::Identifier kTagUserList("TessmoorUserPresets");
 const juce::Identifier kTagBank("TessmoorBank");
 const juce::Identifier kTagFavourites("FavPreset");
 
-// The sort key of a value: lower case, as UTF-8 (whose byte order is the
-// character-code order). ASCII text is lowered here; other text goes through
-// the framework, as the reference comparator does.
-std::string sortKey(const juce::String& value)
+using Id = CFieldIndex::Id;
+using FieldIndexes = std::array<CFieldIndex, voc::kNumFields>;
+
+int fieldNumber(const juce::String& name)
 {
-    std::string key(value.toRawUTF8());
-    for (char& c : key)
-    {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80)
-            return value.toLowerCase().toStdString();
-        if (u >= 'A' && u <= 'Z')
-            c = static_cast<char>(u + ('a' - 'A'));
-    }
-    return key;
+    for (int f = 0; f < voc::kNumFields; ++f)
+        if (sFieldsNames[static_cast<std::size_t>(f)] == name)
+            return f;
+    return -1;
 }
+
+// The field of an attribute name, remembered by the address of the name's
+// text: the presets' names share a handful of texts. Valid while no name text
+// goes away, that is, during one reading of the presets.
+class CFieldNames
+{
+public:
+    int fieldOf(const juce::String& name)
+    {
+        const char* text = name.getCharPointer().getAddress();
+        Entry& entry = mEntries[(reinterpret_cast<std::uintptr_t>(text) >> 4) & (mEntries.size() - 1)];
+        if (entry.text != text)
+        {
+            entry.text = text;
+            entry.field = fieldNumber(name);
+        }
+        return entry.field;
+    }
+
+private:
+    struct Entry
+    {
+        const char* text = nullptr;
+        int field = -1;
+    };
+    std::array<Entry, 32> mEntries{};
+};
+
+inline void prefetch(const void* address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void) address;
+#endif
+}
+
+// Reads every field of presets into their slots, in one walk over each
+// preset's attributes (ordered by name, the values of a name in stored order).
+class CPresetReader
+{
+public:
+    explicit CPresetReader(FieldIndexes& fields) : mFields(fields) {}
+
+    void read(std::uint32_t slot, const CQPreset& preset)
+    {
+        for (const auto& [name, value] : preset.mAttributes)
+            if (const int f = mNames.fieldOf(name); f >= 0)
+                mPending[0].push_back({f, &value, CFieldIndex::hashOf(value)});
+        store(slot, mPending[0]);
+    }
+
+    // presets[i] into slot i. The attribute trees of several presets are
+    // walked side by side, one node each in turn, so that the memory of one
+    // is fetched while another's is read.
+    void readAll(CQPreset* const* presets, std::size_t count)
+    {
+        using Iterator = CQPreset::AttributeMap::const_iterator;
+        for (std::size_t base = 0; base < count; base += kLanes)
+        {
+            const std::size_t lanes = std::min(kLanes, count - base);
+            std::array<Iterator, kLanes> at, end;
+            for (std::size_t l = 0; l < lanes; ++l)
+            {
+                at[l] = presets[base + l]->mAttributes.begin();
+                end[l] = presets[base + l]->mAttributes.end();
+            }
+            for (std::size_t l = base + kLanes; l < std::min(count, base + 2 * kLanes); ++l)
+                prefetch(&presets[l]->mAttributes);
+            for (bool more = true; more;)
+            {
+                more = false;
+                for (std::size_t l = 0; l < lanes; ++l)
+                {
+                    if (at[l] == end[l])
+                        continue;
+                    const auto& [name, value] = *at[l];
+                    if (const int f = mNames.fieldOf(name); f >= 0)
+                    {
+                        prefetch(value.getCharPointer().getAddress());
+                        mPending[l].push_back({f, &value, {}});
+                    }
+                    ++at[l];
+                    more = true;
+                }
+            }
+            // The texts have arrived meanwhile: hash them and fetch the
+            // table entries the searches start at.
+            for (std::size_t l = 0; l < lanes; ++l)
+                for (Attribute& attribute : mPending[l])
+                {
+                    attribute.hashed = CFieldIndex::hashOf(*attribute.value);
+                    mFields[static_cast<std::size_t>(attribute.field)].prefetchEntry(attribute.hashed.hash);
+                }
+            for (std::size_t l = 0; l < lanes; ++l)
+                store(static_cast<std::uint32_t>(base + l), mPending[l]);
+        }
+    }
+
+private:
+    static constexpr std::size_t kLanes = 8;
+    struct Attribute
+    {
+        int field;
+        const juce::String* value;
+        CFieldIndex::Hashed hashed;
+    };
+    using Pending = std::vector<Attribute>;
+
+    // The attributes of one preset that name a field, in stored order, into
+    // a slot that holds nothing yet.
+    void store(std::uint32_t slot, Pending& pending)
+    {
+        std::array<Id, voc::kNumFields> first;
+        first.fill(CFieldIndex::kEmptyValue);
+        std::array<bool, voc::kNumFields> seen{};
+        for (const Attribute& attribute : pending)
+        {
+            const auto field = static_cast<std::size_t>(attribute.field);
+            if (!sMultipleValueAllowed[field])
+            {
+                if (!seen[field])
+                    first[field] = mFields[field].intern(*attribute.value, attribute.hashed);
+                seen[field] = true;
+                continue;
+            }
+            const Id id = mFields[field].intern(*attribute.value, attribute.hashed);
+            if (!seen[field])
+                first[field] = id;
+            seen[field] = true;
+            if (id != CFieldIndex::kEmptyValue)
+                mLists[field].push_back(id);
+        }
+        pending.clear();
+        for (std::size_t field = 0; field < mFields.size(); ++field)
+        {
+            mFields[field].fillSlot(slot, first[field], mLists[field].data(), mLists[field].size());
+            mLists[field].clear();
+        }
+    }
+
+    FieldIndexes& mFields;
+    CFieldNames mNames;
+    std::array<Pending, kLanes> mPending;
+    std::array<std::vector<Id>, voc::kNumFields> mLists;
+};
 
 } // namespace
 
@@ -66,7 +206,11 @@ bool CPresetManager::CPresetCompare::operator()(const CQPreset* a, const CQPrese
     return mDirection > 0 ? x < y : y < x;
 }
 
-CPresetManager::CPresetManager() = default;
+CPresetManager::CPresetManager()
+{
+    for (int f = 0; f < voc::kNumFields; ++f)
+        mFields[static_cast<std::size_t>(f)] = CFieldIndex(sMultipleValueAllowed[f]);
+}
 
 CPresetManager::~CPresetManager()
 {
@@ -132,9 +276,12 @@ std::set<juce::String> CPresetManager::getValuesForField(const juce::String& fie
         initDatabase();
     std::set<juce::String> values;
     const int f = fieldIndex(field);
-    if (f >= 0)
-        for (const auto& entry : valueIndex(f))
-            values.insert(values.end(), entry.first);
+    if (f < 0)
+        return values;
+    const CFieldIndex& index = mFields[static_cast<std::size_t>(f)];
+    for (Id id = 1; id < index.numValues(); ++id)
+        if (index.isIndexed(id))
+            values.insert(index.value(id));
     return values;
 }
 
@@ -146,12 +293,19 @@ bool CPresetManager::isValueAvailable(const juce::String& field, const juce::Str
     const int f = fieldIndex(field);
     if (f < 0)
         return false;
-    const auto& index = valueIndex(f);
-    const auto found = index.find(value);
-    if (found == index.end())
+    const CFieldIndex& index = mFields[static_cast<std::size_t>(f)];
+    const Id id = index.find(value);
+    if (id == CFieldIndex::kUnknownValue || id == CFieldIndex::kEmptyValue)
         return false;
-    return std::any_of(found->second.begin(), found->second.end(),
-                       [this](int ordinal) { return mInResult[static_cast<std::size_t>(ordinal)] != 0; });
+    // Marked once per result computation for all the values of the field.
+    Availability& available = mAvailable[static_cast<std::size_t>(f)];
+    if (available.mStamp != mResultStamp)
+    {
+        available.mMarks.assign(index.numValues(), 0);
+        index.markIndexed(mInResult, available.mMarks);
+        available.mStamp = mResultStamp;
+    }
+    return id < available.mMarks.size() && available.mMarks[id] != 0;
 }
 
 bool CPresetManager::isFilterOn(const juce::String& field, const juce::String& value)
@@ -215,6 +369,7 @@ void CPresetManager::insertPreset(CQPreset* preset, bool keepReplaced)
         if (found->second != preset)
         {
             forgetPointer(found->second);
+            touch(found->second);
             mHeld.erase(found->second);
             if (keepReplaced)
                 mReleased.push_back(found->second);
@@ -223,6 +378,8 @@ void CPresetManager::insertPreset(CQPreset* preset, bool keepReplaced)
     }
     else
         mPresets.emplace(id, preset);
+    // Read again even when held already: it may have changed meanwhile.
+    touch(preset);
     mHeld.insert(preset);
     mPresetIds.insert(id);
     markIndexStale();
@@ -241,6 +398,8 @@ void CPresetManager::removePreset(CQPreset* preset, bool notify)
         mPresetIds.erase(found->first);
         mPresets.erase(found);
     }
+    if (mHeld.count(preset) != 0)
+        touch(preset);
     mHeld.erase(preset);
     forgetPointer(preset);
     markIndexStale();
@@ -263,7 +422,7 @@ void CPresetManager::setAttribute(CQPreset* preset, int field, const juce::Strin
     if (!sMultipleValueAllowed[field])
         preset->removeAttribute(name, {});
     preset->setAttribute(name, value);
-    markFieldStale(field, preset);
+    refreshField(preset, field);
     tellListeners(1, 0, field, preset);
 }
 
@@ -278,7 +437,7 @@ void CPresetManager::removeAttribute(CQPreset* preset, int field, const juce::St
     if (preset == nullptr || !isField(field))
         return;
     preset->removeAttribute(sFieldsNames[static_cast<std::size_t>(field)], value);
-    markFieldStale(field, preset);
+    refreshField(preset, field);
     tellListeners(1, 0, field, preset);
 }
 
@@ -371,40 +530,25 @@ void CPresetManager::markIndexStale()
     mResultDirty = true;
 }
 
-void CPresetManager::markFieldStale(int field, const CQPreset* preset)
+void CPresetManager::touch(const CQPreset* preset)
 {
-    FieldCache& cache = mFields[static_cast<std::size_t>(field)];
-    cache.indexBuilt = false;
-    cache.orderBuilt = false;
-    mResultDirty = true;
-    if (!cache.keysValid)
+    if (mRebuildAll)
         return;
-    if (preset == nullptr)
+    const int slot = mSlotOf.find(preset);
+    if (slot >= 0)
+        mSlotOf.erase(preset);
+    mTouched.emplace_back(preset, slot);
+    // A burst this long is cheaper to take from scratch.
+    if (mTouched.size() > 2 * mHeld.size() + 64)
     {
-        cache.keysValid = false;
-        return;
+        mRebuildAll = true;
+        mTouched.clear();
     }
-    // Only this preset's key changed: refresh it and keep the others. A preset
-    // not indexed yet gets its key when it is.
-    if (const int ordinal = ordinalOf(preset); ordinal >= 0)
-        cache.keys[static_cast<std::size_t>(ordinal)] =
-            sortKey(preset->getAttribute(sFieldsNames[static_cast<std::size_t>(field)]));
-}
-
-int CPresetManager::ordinalOf(const CQPreset* preset) const
-{
-    const auto found = std::lower_bound(mOrderedIds.begin(), mOrderedIds.end(), preset->mIds);
-    if (found != mOrderedIds.end() && *found == preset->mIds
-        && mOrdered[static_cast<std::size_t>(found - mOrderedIds.begin())] == preset)
-        return static_cast<int>(found - mOrderedIds.begin());
-    const auto anywhere = std::find(mOrdered.begin(), mOrdered.end(), preset);
-    return anywhere != mOrdered.end() ? static_cast<int>(anywhere - mOrdered.begin()) : -1;
 }
 
 void CPresetManager::forgetPointer(const CQPreset* preset)
 {
     std::replace(mResult.begin(), mResult.end(), const_cast<CQPreset*>(preset), static_cast<CQPreset*>(nullptr));
-    std::replace(mOrdered.begin(), mOrdered.end(), const_cast<CQPreset*>(preset), static_cast<CQPreset*>(nullptr));
 }
 
 void CPresetManager::refresh()
@@ -418,169 +562,180 @@ void CPresetManager::refresh()
 void CPresetManager::initDatabase()
 {
     ++mIndexBuilds;
-    const std::vector<CQPreset*> oldOrdered = std::move(mOrdered);
-    const std::vector<std::string> oldIds = std::move(mOrderedIds);
-    mOrdered.clear();
-    mOrderedIds.clear();
-    mOrdered.reserve(mPresets.size());
-    mOrderedIds.reserve(mPresets.size());
-    for (const auto& [id, preset] : mPresets)
-    {
-        mOrdered.push_back(preset);
-        mOrderedIds.push_back(id);
-    }
-
-    // Sort keys survive for the presets that stayed: both lists are in id
-    // order, so one merge finds them (same id and same object).
-    std::vector<int> previous(mOrdered.size(), -1);
-    for (std::size_t i = 0, j = 0; i < mOrdered.size() && j < oldIds.size();)
-    {
-        const int c = mOrderedIds[i].compare(oldIds[j]);
-        if (c < 0)
-            ++i;
-        else if (c > 0)
-            ++j;
-        else
-        {
-            if (oldOrdered[j] == mOrdered[i])
-                previous[i] = static_cast<int>(j);
-            ++i;
-            ++j;
-        }
-    }
-    for (int f = 0; f < voc::kNumFields; ++f)
-    {
-        FieldCache& cache = mFields[static_cast<std::size_t>(f)];
-        cache.indexBuilt = false;
-        cache.orderBuilt = false;
-        if (!cache.keysValid)
-            continue;
-        std::vector<std::string> keys(mOrdered.size());
-        const juce::String& name = sFieldsNames[static_cast<std::size_t>(f)];
-        for (std::size_t i = 0; i < mOrdered.size(); ++i)
-            keys[i] = previous[i] >= 0 ? std::move(cache.keys[static_cast<std::size_t>(previous[i])])
-                                       : sortKey(mOrdered[i]->getAttribute(name));
-        cache.keys = std::move(keys);
-    }
+    if (mRebuildAll)
+        rebuildIndex();
+    else
+        updateIndex();
+    mTouched.clear();
+    mRebuildAll = false;
     mIndexDirty = false;
     mResultDirty = true;
 }
 
-const std::map<juce::String, std::vector<int>, CCodeOrderLess>& CPresetManager::valueIndex(int field)
+void CPresetManager::rebuildIndex()
 {
-    FieldCache& cache = mFields[static_cast<std::size_t>(field)];
-    if (cache.indexBuilt)
-        return cache.index;
-    cache.index.clear();
-    const juce::String& name = sFieldsNames[static_cast<std::size_t>(field)];
-    for (std::size_t i = 0; i < mOrdered.size(); ++i)
+    const std::size_t n = mPresets.size();
+    mSlotPresets.clear();
+    mSlotIds.clear();
+    mFreeSlots.clear();
+    mById.clear();
+    // Room for some presets more (as in the field indexes).
+    const std::size_t room = n + n / 8 + 16;
+    mSlotPresets.reserve(room);
+    mSlotIds.reserve(room);
+    mById.reserve(room);
+    mSlotOf.clear(room);
+    for (CFieldIndex& index : mFields)
+        index.reset(n);
+    for (const auto& entry : mPresets)
     {
-        const int ordinal = static_cast<int>(i);
-        const CQPreset* preset = mOrdered[i];
-        if (sMultipleValueAllowed[field])
-        {
-            const auto range = preset->mAttributes.equal_range(name);
-            for (auto it = range.first; it != range.second; ++it)
-                if (it->second.isNotEmpty())
-                    cache.index[it->second].push_back(ordinal);
-        }
-        else if (const juce::String& value = preset->getAttribute(name); value.isNotEmpty())
-            cache.index[value].push_back(ordinal);
+        const auto slot = static_cast<std::uint32_t>(mSlotPresets.size());
+        mSlotPresets.push_back(entry.second);
+        mSlotIds.push_back(&entry.first);
+        mById.push_back(slot);
+        mSlotOf.set(entry.second, slot);
     }
-    cache.indexBuilt = true;
-    return cache.index;
+    CPresetReader(mFields).readAll(mSlotPresets.data(), mSlotPresets.size());
 }
 
-
-const CPresetManager::FieldCache& CPresetManager::sortOrder(int field)
+void CPresetManager::updateIndex()
 {
-    FieldCache& cache = mFields[static_cast<std::size_t>(field)];
-    if (cache.orderBuilt)
-        return cache;
-
-    const std::size_t n = mOrdered.size();
-    if (!cache.keysValid)
+    // The slots of the touched presets go first: what stays in mById is
+    // untouched, so its mPresets keys are all still there.
+    bool changed = false;
+    for (const auto& [preset, slot] : mTouched)
     {
-        const juce::String& name = sFieldsNames[static_cast<std::size_t>(field)];
-        cache.keys.resize(n);
-        for (std::size_t i = 0; i < n; ++i)
-            cache.keys[i] = sortKey(mOrdered[i]->getAttribute(name));
-        cache.keysValid = true;
+        if (slot < 0 || mSlotPresets[static_cast<std::size_t>(slot)] != preset)
+            continue;
+        for (CFieldIndex& index : mFields)
+            index.clearSlot(static_cast<std::uint32_t>(slot));
+        mSlotPresets[static_cast<std::size_t>(slot)] = nullptr;
+        mSlotIds[static_cast<std::size_t>(slot)] = nullptr;
+        mFreeSlots.push_back(static_cast<std::uint32_t>(slot));
+        changed = true;
     }
+    if (changed)
+        mById.erase(std::remove_if(mById.begin(), mById.end(), [this](std::uint32_t slot) { return mSlotPresets[slot] == nullptr; }),
+                    mById.end());
 
-    // Sorted on the first eight bytes of the key as one integer (keys hold no
-    // NUL, so zero padding keeps shorter keys first); the whole keys decide
-    // only between equal prefixes, the ordinal between equal keys.
-    struct Entry
+    // Then the touched presets held now get a slot each, read afresh.
+    std::vector<std::uint32_t> added;
+    CPresetReader reader(mFields);
+    for (const auto& touched : mTouched)
     {
-        std::uint64_t prefix;
-        int ordinal;
-    };
-    const std::vector<std::string>& keys = cache.keys;
-    std::vector<Entry> entries(n);
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        std::uint64_t prefix = 0;
-        const std::string& key = keys[i];
-        for (std::size_t b = 0; b < 8; ++b)
-            prefix = (prefix << 8) | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
-        entries[i] = {prefix, static_cast<int>(i)};
+        const auto held = mHeld.find(touched.first);
+        if (held == mHeld.end() || mSlotOf.find(*held) >= 0)
+            continue;
+        auto entry = mPresets.find((*held)->mIds);
+        if (entry == mPresets.end() || entry->second != *held)
+            entry = std::find_if(mPresets.begin(), mPresets.end(), [&](const auto& e) { return e.second == *held; });
+        if (entry == mPresets.end())
+            continue; // every held preset has its entry; nothing to read otherwise
+        std::uint32_t slot;
+        if (!mFreeSlots.empty())
+        {
+            slot = mFreeSlots.back();
+            mFreeSlots.pop_back();
+        }
+        else
+        {
+            slot = static_cast<std::uint32_t>(mSlotPresets.size());
+            mSlotPresets.push_back(nullptr);
+            mSlotIds.push_back(nullptr);
+            for (CFieldIndex& index : mFields)
+                index.growSlots(mSlotPresets.size());
+        }
+        mSlotPresets[slot] = entry->second;
+        mSlotIds[slot] = &entry->first;
+        mSlotOf.set(entry->second, slot);
+        reader.read(slot, *entry->second);
+        added.push_back(slot);
     }
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        const int c = keys[static_cast<std::size_t>(a.ordinal)].compare(keys[static_cast<std::size_t>(b.ordinal)]);
-        return c != 0 ? c < 0 : a.ordinal < b.ordinal;
-    });
+    if (!added.empty())
+    {
+        // Each new slot finds its place among the others by its id; one pass
+        // then lays them all in.
+        const auto idLess = [this](std::uint32_t a, std::uint32_t b) { return *mSlotIds[a] < *mSlotIds[b]; };
+        std::sort(added.begin(), added.end(), idLess);
+        std::vector<std::uint32_t> merged;
+        merged.reserve(mById.size() + added.size());
+        auto from = mById.begin();
+        for (const std::uint32_t slot : added)
+        {
+            const auto to = std::upper_bound(from, mById.end(), slot, idLess);
+            merged.insert(merged.end(), from, to);
+            merged.push_back(slot);
+            from = to;
+        }
+        merged.insert(merged.end(), from, mById.end());
+        mById = std::move(merged);
+        changed = true;
+    }
+    for (CFieldIndex& index : mFields)
+    {
+        if (changed)
+            index.invalidateOrder();
+        index.dropUnusedValues();
+    }
+}
 
-    cache.order.resize(n);
-    cache.rankAt.resize(n);
-    int rank = 0;
-    for (std::size_t pos = 0; pos < n; ++pos)
-    {
-        if (pos > 0 && (entries[pos].prefix != entries[pos - 1].prefix
-                        || keys[static_cast<std::size_t>(entries[pos].ordinal)] != keys[static_cast<std::size_t>(entries[pos - 1].ordinal)]))
-            ++rank;
-        cache.order[pos] = entries[pos].ordinal;
-        cache.rankAt[pos] = rank;
-    }
-    cache.orderBuilt = true;
-    return cache;
+void CPresetManager::refreshField(const CQPreset* preset, int field)
+{
+    mResultDirty = true;
+    const int slot = mSlotOf.find(preset);
+    if (slot < 0 || mSlotPresets[static_cast<std::size_t>(slot)] != preset)
+        return; // not indexed yet: read when it is
+    CFieldIndex& index = mFields[static_cast<std::size_t>(field)];
+    const auto range = preset->mAttributes.equal_range(sFieldsNames[static_cast<std::size_t>(field)]);
+    Id first = CFieldIndex::kEmptyValue;
+    std::vector<Id> values;
+    if (range.first != range.second)
+        first = index.intern(range.first->second);
+    if (sMultipleValueAllowed[field])
+        for (auto it = range.first; it != range.second; ++it)
+            if (const Id id = index.intern(it->second); id != CFieldIndex::kEmptyValue)
+                values.push_back(id);
+    index.setSlot(static_cast<std::uint32_t>(slot), first, values.data(), values.size());
+    index.dropUnusedValues();
 }
 
 void CPresetManager::updateResult()
 {
     ++mResultBuilds;
-    const std::size_t n = mOrdered.size();
-    mInResult.assign(n, 1);
+    ++mResultStamp;
+    mInResult.assign(mSlotPresets.size(), 1);
+    for (const std::uint32_t slot : mFreeSlots)
+        mInResult[slot] = 0;
     if (mFilterActive)
     {
-        std::vector<char> passes;
-        for (int f = 0; f < voc::kNumFields; ++f)
+        std::vector<char> accepted;
+        for (std::size_t f = 0; f < mFields.size(); ++f)
         {
-            const auto range = mFilters.equal_range(sFieldsNames[static_cast<std::size_t>(f)]);
+            const auto range = mFilters.equal_range(sFieldsNames[f]);
             if (range.first == range.second)
                 continue;
-            passes.assign(n, 0);
-            const auto& index = valueIndex(f);
+            const CFieldIndex& index = mFields[f];
+            accepted.assign(index.numValues(), 0);
             for (auto it = range.first; it != range.second; ++it)
-                if (const auto found = index.find(it->second); found != index.end())
-                    for (int ordinal : found->second)
-                        passes[static_cast<std::size_t>(ordinal)] = 1;
-            for (std::size_t i = 0; i < n; ++i)
-                mInResult[i] = static_cast<char>(mInResult[i] & passes[i]);
+                if (const Id id = index.find(it->second); id != CFieldIndex::kUnknownValue && id != CFieldIndex::kEmptyValue)
+                    accepted[id] = 1;
+            index.keepAccepted(accepted, mInResult);
         }
     }
 
-    // The field's order is by (key, ordinal). Descending walks the groups of
-    // equal keys from the last, each group still in ordinal (unique-id) order.
-    const FieldCache& sorted = sortOrder(mSortKey);
+    // The field's order is by (key, unique id). Descending walks the groups of
+    // equal keys from the last, each group still in unique-id order.
+    CFieldIndex& sorted = mFields[static_cast<std::size_t>(mSortKey)];
+    const std::vector<std::uint32_t>& order = sorted.order(mById);
     const int direction = mSortKey == voc::kFavourite ? -mSortDirection : mSortDirection;
+    const std::size_t n = order.size();
+    const char* inResult = mInResult.data();
+    CQPreset* const* presets = mSlotPresets.data();
     mResult.clear();
     auto take = [&](std::size_t pos) {
-        const auto ordinal = static_cast<std::size_t>(sorted.order[pos]);
-        if (mInResult[ordinal] != 0)
-            mResult.push_back(mOrdered[ordinal]);
+        const std::uint32_t slot = order[pos];
+        if (inResult[slot] != 0)
+            mResult.push_back(presets[slot]);
     };
     if (direction > 0)
     {
@@ -592,7 +747,8 @@ void CPresetManager::updateResult()
         for (std::size_t end = n; end > 0;)
         {
             std::size_t begin = end - 1;
-            while (begin > 0 && sorted.rankAt[begin - 1] == sorted.rankAt[end - 1])
+            const std::uint32_t rank = sorted.rankOfSlot(order[begin]);
+            while (begin > 0 && sorted.rankOfSlot(order[begin - 1]) == rank)
                 --begin;
             for (std::size_t pos = begin; pos < end; ++pos)
                 take(pos);
@@ -604,10 +760,7 @@ void CPresetManager::updateResult()
 
 int CPresetManager::fieldIndex(const juce::String& name)
 {
-    for (int f = 0; f < voc::kNumFields; ++f)
-        if (sFieldsNames[static_cast<std::size_t>(f)] == name)
-            return f;
-    return -1;
+    return fieldNumber(name);
 }
 
 bool CPresetManager::isField(int field)
@@ -665,9 +818,8 @@ void CPresetManager::loadFavorites(juce::XmlElement* favourites)
             mFavoriteIds.insert(id);
             preset->removeAttribute(field, {});
             preset->setAttribute(field, kValueYes);
+            refreshField(preset, voc::kFavourite);
         }
-        // The marks must reach the index even when it was built already.
-        markFieldStale(voc::kFavourite, nullptr);
     }
     tellListeners(1, 0, 0, nullptr);
 }

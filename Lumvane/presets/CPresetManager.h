@@ -13,12 +13,14 @@
 // ascending unique-id order in both directions; the favourite field sorts with
 // the opposite direction, so that favourites come first when ascending.
 //
-// Internally the index gives each preset an ordinal (its position in unique-id
-// order); per field, when first needed, it keeps the ordinals that hold each
-// value, each preset's sort key and the ordinals in sort-key order. A filter or
-// sort change then costs O(n); a field's order is rebuilt in O(n log n) after
-// an edit of that field or a change of the preset set, reusing the keys of the
-// presets that did not change.
+// Internally each indexed preset has a slot; per field (CFieldIndex.h) the
+// index keeps the distinct values with their lower-case sort keys and ranks,
+// each slot's values and the slots in sort order. The first query after a
+// load reads every preset's attributes once, for all fields together; after
+// that only the presets added, replaced, removed or edited are read again. A
+// filter change costs O(n); a sort change, an edit or an added or removed
+// preset O(n + k) for the k distinct values of the sort field, plus, for values
+// not ranked yet, placing them among the others (k log k the first time).
 //
 // Message thread only; no locking. Announcements (IPresetManager.h) are posted
 // to the database itself and delivered on the message thread to the listeners
@@ -26,12 +28,15 @@
 // delivered during the changing call.
 #pragma once
 
+#include "Lumvane/presets/CFieldIndex.h"
 #include "Lumvane/presets/CQPreset.h"
+#include "Lumvane/presets/CSlotMap.h"
 #include "Lumvane/presets/IPresetManager.h"
 
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -129,31 +134,20 @@ public:
 
 private:
     class CMessage;
-    // Per field, built when first needed: the ordinals that hold each value;
-    // each ordinal's sort key (kept across rebuilds for the presets that stay,
-    // refreshed one by one on edits); the ordinals ordered by (sort key,
-    // ordinal) with the rank of the key at each position.
-    struct FieldCache
-    {
-        bool keysValid = false;
-        std::vector<std::string> keys;
-        bool indexBuilt = false;
-        std::map<juce::String, std::vector<int>, CCodeOrderLess> index;
-        bool orderBuilt = false;
-        std::vector<int> order;
-        std::vector<int> rankAt;
-    };
 
     void tellListeners(int what, int a, int b, const CQPreset* preset);
     void refresh();
+    // Brings the index up to date: from scratch the first time, else for the
+    // presets added, replaced or removed since.
     void initDatabase();
+    void rebuildIndex();
+    void updateIndex();
+    // After an edit of one field of a preset.
+    void refreshField(const CQPreset* preset, int field);
     void updateResult();
-    const std::map<juce::String, std::vector<int>, CCodeOrderLess>& valueIndex(int field);
-    const FieldCache& sortOrder(int field);
     void markIndexStale();
-    // An edit of `field` (of `preset`, or of several presets when null).
-    void markFieldStale(int field, const CQPreset* preset);
-    int ordinalOf(const CQPreset* preset) const;
+    // The index must read the preset again (its slot, if any, goes).
+    void touch(const CQPreset* preset);
     void forgetPointer(const CQPreset* preset);
     // Stores a preset; one held under the same id is let go: kept until the
     // database is destroyed when `keepReplaced`, else left to the caller.
@@ -176,13 +170,29 @@ private:
     int mSortKey = lumvane::vocabulary::kPresetName;
     int mSortDirection = 1;
 
-    // The index: presets in unique-id order (an ordinal is a position here)
-    // and the field caches. An attribute edit makes only its own field stale.
-    std::vector<CQPreset*> mOrdered;
-    std::vector<std::string> mOrderedIds;
-    std::array<FieldCache, lumvane::vocabulary::kNumFields> mFields;
-    // Per ordinal: passed the filters at the last computation.
+    // The index. The slot of each indexed preset; a slot's preset and its
+    // mPresets key; slots in unique-id order; free slots. Touched presets
+    // (with the slot they had) are read again by the next update; until the
+    // first build, everything is.
+    CSlotMap mSlotOf;
+    std::vector<CQPreset*> mSlotPresets;
+    std::vector<const std::string*> mSlotIds;
+    std::vector<std::uint32_t> mById;
+    std::vector<std::uint32_t> mFreeSlots;
+    std::vector<std::pair<const CQPreset*, int>> mTouched;
+    bool mRebuildAll = true;
+    std::array<CFieldIndex, lumvane::vocabulary::kNumFields> mFields;
+    // Per slot: passed the filters at the last computation.
     std::vector<char> mInResult;
+    std::uint64_t mResultStamp = 0;
+    // Per field, the values held by a preset of the result list, for the
+    // result computation of mStamp.
+    struct Availability
+    {
+        std::uint64_t mStamp = 0;
+        std::vector<char> mMarks;
+    };
+    std::array<Availability, lumvane::vocabulary::kNumFields> mAvailable;
 
     // Presets the database let go itself (replaced while loading or importing).
     std::vector<CQPreset*> mReleased;

@@ -1,6 +1,7 @@
 // The preset database under load: synthetic databases of 1,000 to 100,000
 // presets; the time of one filter change, one sort change and one attribute
-// edit, each followed by the result-list rebuild that the next query makes.
+// edit, each followed by the result-list rebuild that the next query makes;
+// the first query after loading and what the index then holds on the heap.
 // Announcements are posted without a message loop (the framework drops them),
 // so delivery is not part of the figures.
 #include "Lumvane/presets/CPresetManager.h"
@@ -8,9 +9,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <random>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -48,6 +54,17 @@ std::unique_ptr<juce::XmlElement> presetList(int size, std::mt19937& random)
     for (int i = size; --i >= 0;)
         list->prependChildElement(presetElement(i, random).release());
     return list;
+}
+
+// Heap bytes in use, small blocks and mapped ones; 0 where unknown.
+double heapInUse()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+#else
+    return 0;
+#endif
 }
 
 // One database per size, filled once and shared by the benchmarks.
@@ -98,7 +115,63 @@ void BM_SortChange(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
-// The first sort by a field after loading: every preset's key is taken.
+// The first query after loading: the index is built and the result list
+// sorted by name. Counters: the heap the database took for it (index_MiB),
+// and once every field was sorted by and its values listed (all_MiB).
+void BM_FirstQueryAfterLoad(benchmark::State& state)
+{
+    const int size = static_cast<int>(state.range(0));
+    std::mt19937 random(static_cast<unsigned>(size));
+    const auto list = presetList(size, random);
+    double built = 0, everything = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto db = std::make_unique<CPresetManager>();
+        db->load(list.get());
+        const double before = heapInUse();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(db->getNumPreset());
+        state.PauseTiming();
+        built = heapInUse() - before;
+        for (int f = 0; f < voc::kNumFields; ++f)
+        {
+            db->sortBy(f);
+            db->getNumPreset();
+            benchmark::DoNotOptimize(db->getValuesForField(sFieldsNames[static_cast<std::size_t>(f)]));
+        }
+        everything = heapInUse() - before;
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.counters["index_MiB"] = built / (1024.0 * 1024.0);
+    state.counters["all_MiB"] = everything / (1024.0 * 1024.0);
+    state.SetComplexityN(state.range(0));
+}
+
+// The first filter on a field after the first query.
+void BM_FirstFilterAfterLoad(benchmark::State& state)
+{
+    const int size = static_cast<int>(state.range(0));
+    std::mt19937 random(static_cast<unsigned>(size));
+    const auto list = presetList(size, random);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto db = std::make_unique<CPresetManager>();
+        db->load(list.get());
+        db->getNumPreset();
+        state.ResumeTiming();
+        db->setFilter("preset_type", "Bass", true);
+        benchmark::DoNotOptimize(db->getNumPreset());
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// The first sort by another field after the first query.
 void BM_FirstSortAfterLoad(benchmark::State& state)
 {
     const int size = static_cast<int>(state.range(0));
@@ -148,8 +221,8 @@ void BM_EditOtherField(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
-// Adding (and taking away again) a preset: the whole index and the name
-// order are rebuilt by the next query.
+// Adding (and taking away again) a preset: the next query reads the new
+// preset and places it in the name order.
 void BM_AddPreset(benchmark::State& state)
 {
     CPresetManager& db = database(static_cast<int>(state.range(0)));
@@ -184,6 +257,8 @@ void BM_Load1000(benchmark::State& state)
 #define SIZES RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN)
 BENCHMARK(BM_FilterChange)->SIZES;
 BENCHMARK(BM_SortChange)->SIZES;
+BENCHMARK(BM_FirstQueryAfterLoad)->SIZES->Iterations(3);
+BENCHMARK(BM_FirstFilterAfterLoad)->SIZES->Iterations(3);
 BENCHMARK(BM_FirstSortAfterLoad)->SIZES->Iterations(3);
 BENCHMARK(BM_EditSortField)->SIZES;
 BENCHMARK(BM_EditOtherField)->SIZES;

@@ -149,8 +149,10 @@ void BM_FirstQueryAfterLoad(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
-// The first filter on a field after the first query.
-void BM_FirstFilterAfterLoad(benchmark::State& state)
+// Times `change` then a query on a database freshly loaded and queried once (index
+// and the name order built).
+template <typename Change>
+void timeFirstChangeAfterLoad(benchmark::State& state, Change change)
 {
     const int size = static_cast<int>(state.range(0));
     std::mt19937 random(static_cast<unsigned>(size));
@@ -162,7 +164,7 @@ void BM_FirstFilterAfterLoad(benchmark::State& state)
         db->load(list.get());
         db->getNumPreset();
         state.ResumeTiming();
-        db->setFilter("preset_type", "Bass", true);
+        change(*db);
         benchmark::DoNotOptimize(db->getNumPreset());
         state.PauseTiming();
         db.reset();
@@ -171,26 +173,16 @@ void BM_FirstFilterAfterLoad(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// The first filter on a field after the first query.
+void BM_FirstFilterAfterLoad(benchmark::State& state)
+{
+    timeFirstChangeAfterLoad(state, [](CPresetManager& db) { db.setFilter("preset_type", "Bass", true); });
+}
+
 // The first sort by another field after the first query.
 void BM_FirstSortAfterLoad(benchmark::State& state)
 {
-    const int size = static_cast<int>(state.range(0));
-    std::mt19937 random(static_cast<unsigned>(size));
-    const auto list = presetList(size, random);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        auto db = std::make_unique<CPresetManager>();
-        db->load(list.get());
-        db->getNumPreset(); // index and the name order
-        state.ResumeTiming();
-        db->sortBy(voc::kPresetDesigner);
-        benchmark::DoNotOptimize(db->getNumPreset());
-        state.PauseTiming();
-        db.reset();
-        state.ResumeTiming();
-    }
-    state.SetComplexityN(state.range(0));
+    timeFirstChangeAfterLoad(state, [](CPresetManager& db) { db.sortBy(voc::kPresetDesigner); });
 }
 
 // Renaming a preset while sorted by name: the name order is rebuilt.

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-using modules_test::Source;
+using modules_test::CSourceBloc;
 
 namespace {
 
@@ -44,7 +44,7 @@ protected:
 
     std::unique_ptr<CBufferPoolAudio> mPool = std::make_unique<CBufferPoolAudio>();
     CBodshift mShifter;
-    Source mEntree;
+    CSourceBloc mEntree;
     float mScratch[kTailleBloc] = {};
     long mN = 0;
 };
@@ -114,7 +114,7 @@ class CBodshiftCibleTest : public CBodshiftTest, public ::testing::WithParamInte
 TEST_P(CBodshiftCibleTest, ModulationModeSetsTheShiftTarget)
 {
     const CasCible cas = GetParam();
-    Source mod(MINIMALE);
+    CSourceBloc mod(MINIMALE);
     mShifter.SetAdrBufferInput(CBodshift::kEntreeMod1, &mod.handle);
     mShifter.GetAdrOutput(CBodshift::kSortieSomme);
     Regle(100.0f, cas.mode, 0.5f);
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, CBodshiftCibleTest,
 
 TEST_F(CBodshiftTest, BlockRateModulationInputsAddTheirWeightedValues)
 {
-    Source mod1(MINIMALE), mod2(COMPLETE), mod3(MINIMALE);
+    CSourceBloc mod1(MINIMALE), mod2(COMPLETE), mod3(MINIMALE);
     mod1.Remplit(1.0f);
     mod2.Remplit(0.5f);
     mod3.Remplit(3.0f);
@@ -168,7 +168,7 @@ TEST_F(CBodshiftTest, BlockRateModulationInputsAddTheirWeightedValues)
 
 TEST_F(CBodshiftTest, AnUndeclaredModulationSourceIsTakenPerSample)
 {
-    Source rampe(NON_DECLAREE), constante(MINIMALE);
+    CSourceBloc rampe(NON_DECLAREE), constante(MINIMALE);
     for (int i = 0; i < kTailleBloc; ++i)
         rampe.bloc[i] = 0.01f * static_cast<float>(i);
     constante.bloc[0] = 1.0f;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-using modules_test::Source;
+using modules_test::CSourceBloc;
 
 namespace {
 
@@ -57,7 +57,7 @@ protected:
 
     std::unique_ptr<CBufferPoolAudio> mPool = std::make_unique<CBufferPoolAudio>();
     CFormant mFormant;
-    Source mEntree;
+    CSourceBloc mEntree;
     Buffer_Audio* mSortie = nullptr;
     long mN = 0;
 };
@@ -116,7 +116,7 @@ class CFormantVoyelleTest : public CFormantTest, public ::testing::WithParamInte
 TEST_P(CFormantVoyelleTest, VowelModulationLoadsTheVowelOfItsPosition)
 {
     const CasVoyelle cas = GetParam();
-    Source voyelle(MINIMALE);
+    CSourceBloc voyelle(MINIMALE);
     voyelle.Remplit(cas.modulation);
     mFormant.set_voy_amount(1.0f, 0);
     mFormant.SetAdrBufferInput(CFormant::kEntreeModVoyelle, &voyelle.handle);
@@ -255,7 +255,7 @@ class CFormantModulationTest : public CFormantTest, public ::testing::WithParamI
 TEST_P(CFormantModulationTest, ModulatedSettingsAreHeldToTheirRanges)
 {
     const CasModulation cas = GetParam();
-    Source mod(MINIMALE);
+    CSourceBloc mod(MINIMALE);
     mod.Remplit(cas.valeur);
     mFormant.set_freq(100.0f, 0);
     mFormant.set_gain(12.0f, 0);

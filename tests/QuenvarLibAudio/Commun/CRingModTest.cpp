@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-using modules_test::Source;
+using modules_test::CSourceBloc;
 
 namespace {
 
@@ -28,7 +28,7 @@ protected:
 
     std::unique_ptr<CBufferPoolAudio> mPool = std::make_unique<CBufferPoolAudio>();
     CRingMod mRing;
-    Source mEntree;
+    CSourceBloc mEntree;
     Buffer_Audio* mSortie = nullptr;
 };
 
@@ -64,7 +64,7 @@ TEST_F(CRingModTest, ZeroDepthPassesTheInput)
 
 TEST_F(CRingModTest, AnExternalCarrierReplacesTheOscillator)
 {
-    Source porteuse;
+    CSourceBloc porteuse;
     porteuse.Remplit(0.5f);
     mRing.SetAdrBufferInput(CRingMod::kEntreePorteuse, &porteuse.handle);
     mRing.set_amount_sin(0.5f);
@@ -96,7 +96,7 @@ class CRingModModulationTest : public CRingModTest, public ::testing::WithParamI
 TEST_P(CRingModModulationTest, ModulationSetsFrequencyAndDepthWithinTheirBounds)
 {
     const CasModulation cas = GetParam();
-    Source fm(MINIMALE), depth(MINIMALE);
+    CSourceBloc fm(MINIMALE), depth(MINIMALE);
     if (!std::isnan(cas.fm))
     {
         fm.Remplit(cas.fm);
@@ -175,7 +175,7 @@ TEST_F(CRingModTest, TheOutputBlockComesFromThePool)
 
 TEST_F(CRingModTest, RenderingAllocatesNothingAndATinyDepthBecomesZero)
 {
-    Source depth(MINIMALE);
+    CSourceBloc depth(MINIMALE);
     mRing.SetAdrBufferInput(CRingMod::kEntreeModProfondeur, &depth.handle);
     mEntree.Remplit(0.5f);
     {

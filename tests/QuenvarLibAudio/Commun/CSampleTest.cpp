@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-using modules_test::Source;
+using modules_test::CSourceBloc;
 
 namespace {
 
@@ -52,7 +52,7 @@ protected:
 
     std::unique_ptr<CBufferPoolAudio> mPool = std::make_unique<CBufferPoolAudio>();
     CSample mSh;
-    Source mEntree;
+    CSourceBloc mEntree;
     Buffer_Audio* mSortie = nullptr;
     long mN = 0;
 };
@@ -123,7 +123,7 @@ TEST_F(CSampleTest, ARateOfZeroOrBelowHoldsTheValue)
 
 TEST_F(CSampleTest, RateModulationScalesTheRateBySixtyFourToTheValue)
 {
-    Source mod(MINIMALE);
+    CSourceBloc mod(MINIMALE);
     mSh.SetAdrBufferInput(CSample::kEntreeModFrequence, &mod.handle);
     Regle(10.0f, 0.0f, 0);
     const float cas[][2] = {{0.0f, 10.0f}, {0.5f, 80.0f}, {-1.0f, 10.0f / 64.0f}, {1.0f, 640.0f}};
@@ -137,7 +137,7 @@ TEST_F(CSampleTest, RateModulationScalesTheRateBySixtyFourToTheValue)
 
 TEST_F(CSampleTest, TriggeredModeSamplesInEveryBlockWhoseTriggerReadsOne)
 {
-    Source declenchement(MINIMALE);
+    CSourceBloc declenchement(MINIMALE);
     mSh.SetAdrBufferInput(CSample::kEntreeDeclenchement, &declenchement.handle);
     Regle(1.0f, 0.0f, 1);
     const struct
@@ -159,7 +159,7 @@ TEST_F(CSampleTest, TriggeredModeSamplesInEveryBlockWhoseTriggerReadsOne)
 
 TEST_F(CSampleTest, TenMillisecondsOfSmoothingReachSixtyThreePercentAfter441Samples)
 {
-    Source declenchement(MINIMALE);
+    CSourceBloc declenchement(MINIMALE);
     declenchement.Remplit(1.0f);
     mSh.SetAdrBufferInput(CSample::kEntreeDeclenchement, &declenchement.handle);
     Regle(1.0f, 10.0f, 1);

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <memory>
 
-using modules_test::Source;
+using modules_test::CSourceBloc;
 
 namespace {
 
@@ -27,7 +27,7 @@ protected:
 
     std::unique_ptr<CBufferPoolAudio> mPool = std::make_unique<CBufferPoolAudio>();
     CSuiveur mSuiveur;
-    Source mEntree;
+    CSourceBloc mEntree;
 };
 
 TEST_F(CSuiveurTest, TheEnvelopeFollowsAtOnceWithCoefficientOneAndAfterTheResponseTimeOtherwise)
@@ -80,7 +80,7 @@ TEST_F(CSuiveurTest, ThresholdInDecibelsSetsBothHysteresisBounds)
 
 TEST_F(CSuiveurTest, TheGateOpensAboveTheUpperAndClosesBelowTheLowerThreshold)
 {
-    Source detection(MINIMALE);
+    CSourceBloc detection(MINIMALE);
     mSuiveur.SetAdrBufferInput(CSuiveur::kEntreeDetection, &detection.handle);
     Buffer_Audio* gate = mSuiveur.GetAdrOutput(CSuiveur::kSortieGate);
     Buffer_Audio* inverse = mSuiveur.GetAdrOutput(CSuiveur::kSortieGateInverse);
@@ -105,7 +105,7 @@ TEST_F(CSuiveurTest, TheGateOpensAboveTheUpperAndClosesBelowTheLowerThreshold)
 
 TEST_F(CSuiveurTest, AFullBlockDetectionSignalDecidesEverySampleOnItsOwn)
 {
-    Source detection(COMPLETE);
+    CSourceBloc detection(COMPLETE);
     mSuiveur.SetAdrBufferInput(CSuiveur::kEntreeDetection, &detection.handle);
     Buffer_Audio* gate = mSuiveur.GetAdrOutput(CSuiveur::kSortieGate);
     for (int i = 0; i < kTailleBloc; ++i)

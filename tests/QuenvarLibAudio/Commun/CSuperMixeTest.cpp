@@ -11,7 +11,7 @@
 #include <cmath>
 #include <memory>
 
-using modules_test::Source;
+using modules_test::CSourceBloc;
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST_F(CSuperMixeTest, GainTargetsAreWholeDecibelsOptionallyInverted)
 
 TEST_F(CSuperMixeTest, AChannelGlidesToItsGainAndThenHoldsItExactly)
 {
-    Source entree;
+    CSourceBloc entree;
     entree.Remplit(1.0f);
     mMixe.SetAdrBufferInput(3, &entree.handle);
     Buffer_Audio* sortie = mMixe.GetAdrOutput(3);
@@ -74,12 +74,12 @@ TEST_F(CSuperMixeTest, AChannelGlidesToItsGainAndThenHoldsItExactly)
 
 TEST_F(CSuperMixeTest, LinkedChannelsAddIntoTheNearestLowerUnlinkedChannel)
 {
-    Source e0, e1, e2, e3;
+    CSourceBloc e0, e1, e2, e3;
     e0.Remplit(1.0f);
     e1.Remplit(2.0f);
     e2.Remplit(4.0f);
     e3.Remplit(8.0f);
-    Source* entrees[] = {&e0, &e1, &e2, &e3};
+    CSourceBloc* entrees[] = {&e0, &e1, &e2, &e3};
     for (int c = 0; c < 4; ++c)
         mMixe.SetAdrBufferInput(c, &entrees[c]->handle);
     mMixe.set_superlink(1, 1);
@@ -110,7 +110,7 @@ TEST_F(CSuperMixeTest, LinkedChannelsAddIntoTheNearestLowerUnlinkedChannel)
 
 TEST_F(CSuperMixeTest, ADestinationWithoutInputCarriesOnlyItsLinkedChannels)
 {
-    Source e1;
+    CSourceBloc e1;
     e1.Remplit(0.25f);
     mMixe.SetAdrBufferInput(1, &e1.handle);
     mMixe.set_superlink(1, 1);
@@ -124,7 +124,7 @@ TEST_F(CSuperMixeTest, ADestinationWithoutInputCarriesOnlyItsLinkedChannels)
 
 TEST_F(CSuperMixeTest, ALinkedChannelWhoseDestinationIsNotTakenWritesOnlyItsOwnOutput)
 {
-    Source e1;
+    CSourceBloc e1;
     e1.Remplit(0.5f);
     mMixe.SetAdrBufferInput(1, &e1.handle);
     mMixe.set_superlink(1, 1);
@@ -152,7 +152,7 @@ class CSuperMixeModulationTest : public CSuperMixeTest, public ::testing::WithPa
 TEST_P(CSuperMixeModulationTest, ModulationScalesTheGainLinearlyOrByPowersOfTen)
 {
     const CasModulation cas = GetParam();
-    Source entree, mod(MINIMALE);
+    CSourceBloc entree, mod(MINIMALE);
     entree.Remplit(1.0f);
     mod.Remplit(cas.m);
     mMixe.SetAdrBufferInput(cas.canal, &entree.handle);
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Canaux, CSuperMixeModulationTest,
 
 TEST_F(CSuperMixeTest, AnUndeclaredModulationSourceDrivesTheGainPerSample)
 {
-    Source entree, mod(NON_DECLAREE);
+    CSourceBloc entree, mod(NON_DECLAREE);
     entree.Remplit(1.0f);
     mMixe.SetAdrBufferInput(12, &entree.handle);
     mMixe.SetAdrBufferModulation(12, &mod.handle);
@@ -207,7 +207,7 @@ TEST_F(CSuperMixeTest, ChannelZeroCannotBeLinked)
 
 TEST_F(CSuperMixeTest, AChannelNoLongerNeededTakesItsTargetGainAtOnce)
 {
-    Source entree;
+    CSourceBloc entree;
     entree.Remplit(1.0f);
     mMixe.SetAdrBufferInput(4, &entree.handle);
     mMixe.GetAdrOutput(4);
@@ -227,7 +227,7 @@ TEST_F(CSuperMixeTest, AChannelNoLongerNeededTakesItsTargetGainAtOnce)
 
 TEST_F(CSuperMixeTest, WhenStoppedTheOutputsAreLeftAsTheyAre)
 {
-    Source entree;
+    CSourceBloc entree;
     entree.Remplit(0.5f);
     mMixe.SetAdrBufferInput(2, &entree.handle);
     Buffer_Audio* sortie = mMixe.GetAdrOutput(2);
@@ -255,7 +255,7 @@ TEST_F(CSuperMixeTest, OutputsTakeAndGiveBackPoolBlocks)
 
 TEST_F(CSuperMixeTest, RenderingAllocatesNothingAndGainsSettleWithoutSubnormals)
 {
-    Source entree, mod(NON_DECLAREE), mod0(MINIMALE);
+    CSourceBloc entree, mod(NON_DECLAREE), mod0(MINIMALE);
     entree.Remplit(0.5f);
     mod.Remplit(1.0f);
     mod0.Remplit(0.3f);

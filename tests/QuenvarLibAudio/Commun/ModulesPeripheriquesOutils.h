@@ -1,10 +1,10 @@
-// Small helpers shared by the tests of the self-contained library modules:
-// a source block with its handle, a windowed amplitude estimate, and a check
-// that no floating-point result underflowed (a state decaying into subnormals
-// always raises the underflow flag on the way).
+// Small helpers shared by the tests of the self-contained library modules (their
+// source block is CSourceBloc of ModulesTestOutils.h): a windowed amplitude
+// estimate, and a check that no floating-point result underflowed (a state
+// decaying into subnormals always raises the underflow flag on the way).
 #pragma once
 
-#include "QuenvarLibAudio/Commun/Buffer_Audio.h"
+#include "ModulesTestOutils.h"
 
 #include <cfenv>
 #include <cmath>
@@ -14,27 +14,6 @@
 namespace modules_test {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// A producer block seen through its handle, as a module's input reads it.
-struct Source
-{
-    float bloc[kTailleBloc] = {};
-    Buffer_Audio handle;
-
-    explicit Source(int utilisation = COMPLETE)
-    {
-        handle.data = bloc;
-        handle.utilisation = utilisation;
-    }
-    Source(const Source&) = delete;
-    Source& operator=(const Source&) = delete;
-
-    void Remplit(float v)
-    {
-        for (float& s : bloc)
-            s = v;
-    }
-};
 
 // Amplitude of the component at freq Hz (Hann window, so that neighbouring
 // components leak little).

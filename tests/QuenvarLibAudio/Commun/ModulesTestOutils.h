@@ -7,6 +7,9 @@
 #include "QuenvarLibAudio/Commun/CBufferPool.h"
 #include "QuenvarLibAudio/Commun/GlobalesAudio.h"
 
+#include "AnalyseSignal.h"
+
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -97,27 +100,8 @@ inline double Rms(const std::vector<float>& s, std::size_t debut)
 // interpolated between samples, over the samples from `debut` on; 0 without two crossings.
 inline double FrequenceParPassages(const std::vector<float>& s, std::size_t debut, double freqEch)
 {
-    const double m = Moyenne(s, debut);
-    double premier = -1.0;
-    double dernier = -1.0;
-    int periodes = 0;
-    for (std::size_t i = debut + 1; i < s.size(); ++i)
-    {
-        const double a = s[i - 1] - m;
-        const double b = s[i] - m;
-        if (a < 0.0 && b >= 0.0)
-        {
-            const double t = static_cast<double>(i - 1) + (-a) / (b - a);
-            if (premier < 0.0)
-                premier = t;
-            else
-            {
-                dernier = t;
-                ++periodes;
-            }
-        }
-    }
-    return periodes > 0 ? periodes * freqEch / (dernier - premier) : 0.0;
+    const std::vector<float> fin(s.begin() + static_cast<long>(std::min(debut, s.size())), s.end());
+    return analyse::FrequenceParPassages(fin, freqEch, false);
 }
 
 } // namespace modules_test

@@ -54,37 +54,50 @@ private:
     int mPosition = 0;
 };
 
+// The inputs a benchmarked filter reads.
+struct SEntreesFiltre
+{
+    SSource audio{COMPLETE}, controle{MINIMALE}, enveloppe{COMPLETE};
+};
+
+// A running filter of the given type, mode and cutoff on the inputs, its output taken.
 // modulation: 0 none, 1 block-rate and audio-rate sources (coefficients once per
 // block), 2 an audio-rate source alone (coefficients every sample).
+void PrepareFiltre(CFiltrage& f, CBufferPoolAudio* pool, int type, int mode, float cutoff, int modulation,
+                   SEntreesFiltre& e)
+{
+    f.Init(44100.0f, pool);
+    f.set_Type(type);
+    f.SetFilterMode(mode);
+    f.set_cutoff(cutoff);
+    f.set_resonnance(2.5f);
+    f.SetAdrBufferInput(CFiltrage::kEntreeAudio, &e.audio.handle, 1);
+    f.SetAmount(1, 1.0f, CFiltrage::kEntreeAudio);
+    if (modulation == 1)
+        f.SetAdrBufferInput(CFiltrage::kEntreeFrequence, &e.controle.handle, 2);
+    if (modulation >= 1)
+    {
+        f.SetAdrBufferInput(CFiltrage::kEntreeFrequence, &e.enveloppe.handle, 3);
+        f.SetAmount(3, 12.0f, CFiltrage::kEntreeFrequence);
+    }
+    f.GetAdrOutput();
+    f.set_etat(kEtatMarche);
+}
+
 void Filtre(benchmark::State& state, int type, int mode, int modulation)
 {
     SetFreqEchGlobale(44100.0f);
     auto pool = std::make_unique<CBufferPoolAudio>();
     CFiltrage f;
-    f.Init(44100.0f, pool.get());
-    f.set_Type(type);
-    f.SetFilterMode(mode);
-    f.set_cutoff(1200.0f);
-    f.set_resonnance(2.5f);
-    SSource audio(COMPLETE), controle(MINIMALE), enveloppe(COMPLETE);
-    f.SetAdrBufferInput(CFiltrage::kEntreeAudio, &audio.handle, 1);
-    f.SetAmount(1, 1.0f, CFiltrage::kEntreeAudio);
-    if (modulation == 1)
-        f.SetAdrBufferInput(CFiltrage::kEntreeFrequence, &controle.handle, 2);
-    if (modulation >= 1)
-    {
-        f.SetAdrBufferInput(CFiltrage::kEntreeFrequence, &enveloppe.handle, 3);
-        f.SetAmount(3, 12.0f, CFiltrage::kEntreeFrequence);
-    }
-    f.GetAdrOutput();
-    f.set_etat(kEtatMarche);
+    SEntreesFiltre e;
+    PrepareFiltre(f, pool.get(), type, mode, 1200.0f, modulation, e);
     float work[256];
     auto signal = std::make_unique<CSignal>(350.0);
     auto signalMod = std::make_unique<CSignal>(3.0);
     for (auto _ : state)
     {
-        signal->Remplit(audio.bloc);
-        signalMod->Remplit(enveloppe.bloc);
+        signal->Remplit(e.audio.bloc);
+        signalMod->Remplit(e.enveloppe.bloc);
         f.Filtrage(work);
         benchmark::DoNotOptimize(work[0]);
     }
@@ -101,36 +114,22 @@ void FiltresGroupe(benchmark::State& state, int type, int modulation)
     auto filtres = std::make_unique<CFiltrage[]>(N);
     auto espace = std::make_unique<CFiltrage::CEspaceGroupe>();
     auto travail = std::make_unique<float[]>(N * 64);
-    SSource audio(COMPLETE), controle(MINIMALE), enveloppe(COMPLETE);
+    SEntreesFiltre e;
     CFiltrage* adresses[CFiltrage::kMaxGroupe];
     float* zones[CFiltrage::kMaxGroupe];
     for (int i = 0; i < N; ++i)
     {
-        CFiltrage& f = filtres[i];
-        f.Init(44100.0f, pool.get());
-        f.set_Type(type);
-        f.set_cutoff(1200.0f + 50.0f * static_cast<float>(i));
-        f.set_resonnance(2.5f);
-        f.SetAdrBufferInput(CFiltrage::kEntreeAudio, &audio.handle, 1);
-        f.SetAmount(1, 1.0f, CFiltrage::kEntreeAudio);
-        if (modulation == 1)
-            f.SetAdrBufferInput(CFiltrage::kEntreeFrequence, &controle.handle, 2);
-        if (modulation >= 1)
-        {
-            f.SetAdrBufferInput(CFiltrage::kEntreeFrequence, &enveloppe.handle, 3);
-            f.SetAmount(3, 12.0f, CFiltrage::kEntreeFrequence);
-        }
-        f.GetAdrOutput();
-        f.set_etat(kEtatMarche);
-        adresses[i] = &f;
+        PrepareFiltre(filtres[i], pool.get(), type, CFiltrage::kPasseBas, 1200.0f + 50.0f * static_cast<float>(i),
+                      modulation, e);
+        adresses[i] = &filtres[i];
         zones[i] = &travail[i * 64];
     }
     auto signal = std::make_unique<CSignal>(350.0);
     auto signalMod = std::make_unique<CSignal>(3.0);
     for (auto _ : state)
     {
-        signal->Remplit(audio.bloc);
-        signalMod->Remplit(enveloppe.bloc);
+        signal->Remplit(e.audio.bloc);
+        signalMod->Remplit(e.enveloppe.bloc);
         CFiltrage::FiltrageGroupe(adresses, zones, N, *espace);
         benchmark::DoNotOptimize(adresses[0]->GetAdrOutput()->data[0]);
         adresses[0]->LibereAdrOutput();

@@ -2,6 +2,7 @@
 
 #include "QuenvarLibAudio/Commun/ConnexionModule.h"
 #include "QuenvarLibAudio/Commun/CVoie.h"
+#include "QuenvarLibAudio/Commun/PointFixe.h"
 
 #include <cmath>
 
@@ -240,17 +241,6 @@ void CZoneMulti::Remplit(float* bloc, float valeur)
         bloc[j] = valeur;
 }
 
-void CZoneMulti::Lisse(float& lisse, float cible, float coeff, float* bloc)
-{
-    float s = lisse;
-    for (int j = 0; j < kTailleBloc; ++j)
-    {
-        s -= (s - cible) * coeff;
-        bloc[j] = s;
-    }
-    lisse = s;
-}
-
 void CZoneMulti::GestionModulation()
 {
     if (mSortiePitchBend.compte > 0)
@@ -258,20 +248,20 @@ void CZoneMulti::GestionModulation()
         float* bloc = mSortiePitchBend.tampon.data;
         const float d = std::fabs(mPitchBendLisse - mPitchBend);
         if (d > 0.5f)
-            Lisse(mPitchBendLisse, mPitchBend, mCoeffRapide, bloc);
+            mPitchBendLisse = GlisseBloc(mPitchBendLisse, mPitchBend, mCoeffRapide, bloc);
         else if (d < 0.0001f)
         {
             mPitchBendLisse = mPitchBend;
             Remplit(bloc, mPitchBend);
         }
         else
-            Lisse(mPitchBendLisse, mPitchBend, mCoeffLent, bloc);
+            mPitchBendLisse = GlisseBloc(mPitchBendLisse, mPitchBend, mCoeffLent, bloc);
     }
     if (mSortieMolette.compte > 0)
     {
         float* bloc = mSortieMolette.tampon.data;
         if (std::fabs(mMoletteLisse - mMolette) > 0.0001f)
-            Lisse(mMoletteLisse, mMolette, mCoeffMolette, bloc);
+            mMoletteLisse = GlisseBloc(mMoletteLisse, mMolette, mCoeffMolette, bloc);
         else
         {
             mMoletteLisse = mMolette;
@@ -288,7 +278,7 @@ void CZoneMulti::GestionModulation()
             continue;
         }
         if (std::fabs(mAfterTouchLisse[v] - mAfterTouch[v]) > 0.0001f)
-            Lisse(mAfterTouchLisse[v], mAfterTouch[v], mCoeffAfterTouch, s.tampon.data);
+            mAfterTouchLisse[v] = GlisseBloc(mAfterTouchLisse[v], mAfterTouch[v], mCoeffAfterTouch, s.tampon.data);
         else
         {
             mAfterTouchLisse[v] = mAfterTouch[v];

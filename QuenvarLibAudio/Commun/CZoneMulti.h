@@ -85,7 +85,6 @@ private:
         int compte = 0;
     };
 
-    static void Lisse(float& lisse, float cible, float coeff, float* bloc);
     static void Remplit(float* bloc, float valeur);
     SSortie* Sortie(int sortie, int voie);
 

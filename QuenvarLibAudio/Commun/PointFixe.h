@@ -6,6 +6,8 @@
 // changing a single sample.
 #pragma once
 
+#include "QuenvarLibAudio/Commun/Buffer_Audio.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -28,15 +30,14 @@ inline bool PointFixe(float avant, float apres)
 
 // One block of the glide s <- s - k (s - cible) from state s: lisse[j] is the
 // state after step j (from the fixed point on, that value). Returns the final state.
-template <int N>
-inline float GlisseBloc(float s, float cible, float k, float (&lisse)[N])
+inline float GlisseBloc(float s, float cible, float k, float* lisse)
 {
-    for (int j = 0; j < N; ++j)
+    for (int j = 0; j < kTailleBloc; ++j)
     {
         const float suivant = s - k * (s - cible);
         if (PointFixe(s, suivant))
         {
-            for (; j < N; ++j)
+            for (; j < kTailleBloc; ++j)
                 lisse[j] = s;
             break;
         }

@@ -237,6 +237,31 @@ public:
         SetOscillateurWave(1, -1, 0, 1, 0, 0);
     }
 
+    // The settings of the synthesizer benchmark: tuned oscillators, sustaining
+    // envelopes, resonant filters, panned, three LFOs, the wheel at 0.3, 32 voices.
+    void ReglagesBanc()
+    {
+        Accord();
+        AdsrTempsAttaque(0, -1, 5.0f);
+        AdsrTempsDecay(0, -1, 300.0f);
+        AdsrNiveauSustain(0, -1, 0.6f);
+        AdsrTempsRelease(0, -1, 300.0f);
+        AdsrNiveauSustain(1, -1, 0.5f);
+        FiltreCutoff(0, -1, 2500.0f);
+        FiltreCutoff(1, -1, 3500.0f);
+        FiltreResonnance(0, -1, 1.5f);
+        FiltreResonnance(1, -1, 1.0f);
+        SetPanoramic(-1, 0, 0.3f);
+        SpeedLfoMono(0, 4.0f, 0.0f);
+        SpeedLfoMono(1, 0.7f, 0.0f);
+        SpeedLfoMono(2, 1.3f, 0.0f);
+        SetWaveLfoMono(0, 0, 0, 0, 0, 1, 0);
+        SetWaveLfoMono(1, 1, 0, 0, 0, 0, 0);
+        SetWaveLfoMono(2, 0, 1, 0, 0, 0, 0);
+        SetModulationWheel(0.3f);
+        NbVoix(32);
+    }
+
     // One 32-sample block in the engine's order, mixed, then chorus and delays.
     void Bloc(float* gauche, float* droite)
     {

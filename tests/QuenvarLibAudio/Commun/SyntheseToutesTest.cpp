@@ -17,30 +17,6 @@ namespace {
 
 using essai::CMoteurEssai;
 
-// The settings of the synthesizer benchmark.
-void Reglages(CMoteurEssai& m)
-{
-    m.Accord();
-    m.AdsrTempsAttaque(0, -1, 5.0f);
-    m.AdsrTempsDecay(0, -1, 300.0f);
-    m.AdsrNiveauSustain(0, -1, 0.6f);
-    m.AdsrTempsRelease(0, -1, 300.0f);
-    m.AdsrNiveauSustain(1, -1, 0.5f);
-    m.FiltreCutoff(0, -1, 2500.0f);
-    m.FiltreCutoff(1, -1, 3500.0f);
-    m.FiltreResonnance(0, -1, 1.5f);
-    m.FiltreResonnance(1, -1, 1.0f);
-    m.SetPanoramic(-1, 0, 0.3f);
-    m.SpeedLfoMono(0, 4.0f, 0.0f);
-    m.SpeedLfoMono(1, 0.7f, 0.0f);
-    m.SpeedLfoMono(2, 1.3f, 0.0f);
-    m.SetWaveLfoMono(0, 0, 0, 0, 0, 1, 0);
-    m.SetWaveLfoMono(1, 1, 0, 0, 0, 0, 0);
-    m.SetWaveLfoMono(2, 0, 1, 0, 0, 0, 0);
-    m.SetModulationWheel(0.3f);
-    m.NbVoix(32);
-}
-
 struct SVariante
 {
     const char* nom;
@@ -120,7 +96,7 @@ TEST_P(SyntheseToutesTest, VoicesTogetherEqualVoicesOneByOne)
     for (CMoteurEssai* m : {&seules, &ensemble})
     {
         m->ModeTous(GetParam().mode);
-        Reglages(*m);
+        m->ReglagesBanc();
         variante.regle(*m);
         m->NbVoix(variante.nbVoix);
         m->mChorusOn = m->mDelaiOn = true;
@@ -192,7 +168,7 @@ TEST(SyntheseToutesTest, HybridAt96kHzAndOnTheNarrowKernel)
         for (CMoteurEssai* m : {&seules, &ensemble})
         {
             m->ModeTous(2);
-            Reglages(*m);
+            m->ReglagesBanc();
             m->mSynth->ChgtFreq(96000.0f);
             for (int n = 0; n < 32; ++n)
                 m->NoteOnOff(3, 40 + n, 90);
@@ -214,7 +190,7 @@ TEST(SyntheseToutesTest, RendersWithoutAllocating)
     CMoteurEssai m;
     m.mToutesVoies = true;
     m.ModeTous(2);
-    Reglages(m);
+    m.ReglagesBanc();
     for (int n = 0; n < 32; ++n)
         m.NoteOnOff(3, 36 + n, 100);
     float g[kTailleBloc], d[kTailleBloc];
@@ -247,7 +223,7 @@ TEST(SyntheseToutesTest, RenderedLevelsAreUnchanged)
             CMoteurEssai m;
             m.mToutesVoies = toutes;
             m.ModeTous(a.mode);
-            Reglages(m);
+            m.ReglagesBanc();
             for (int n = 0; n < 32; ++n)
                 m.NoteOnOff(3, 36 + n, 64 + n);
             float g[kTailleBloc], d[kTailleBloc];

@@ -80,28 +80,23 @@ inline bool EstSubnormal(float x)
     return x != 0.0f && std::fabs(x) < FLT_MIN;
 }
 
-inline double Moyenne(const std::vector<float>& s, std::size_t debut)
+// The samples of s from `debut` on.
+inline std::vector<float> FinDuSignal(const std::vector<float>& s, std::size_t debut)
 {
-    double m = 0.0;
-    for (std::size_t i = debut; i < s.size(); ++i)
-        m += s[i];
-    return s.size() > debut ? m / static_cast<double>(s.size() - debut) : 0.0;
+    return std::vector<float>(s.begin() + static_cast<long>(std::min(debut, s.size())), s.end());
 }
 
+// RMS level of the samples from `debut` on; 0 when there are none.
 inline double Rms(const std::vector<float>& s, std::size_t debut)
 {
-    double m = 0.0;
-    for (std::size_t i = debut; i < s.size(); ++i)
-        m += static_cast<double>(s[i]) * s[i];
-    return s.size() > debut ? std::sqrt(m / static_cast<double>(s.size() - debut)) : 0.0;
+    return s.size() > debut ? analyse::Efficace(FinDuSignal(s, debut)) : 0.0;
 }
 
 // Frequency of a periodic signal from its upward crossings of its own mean,
 // interpolated between samples, over the samples from `debut` on; 0 without two crossings.
 inline double FrequenceParPassages(const std::vector<float>& s, std::size_t debut, double freqEch)
 {
-    const std::vector<float> fin(s.begin() + static_cast<long>(std::min(debut, s.size())), s.end());
-    return analyse::FrequenceParPassages(fin, freqEch, false);
+    return analyse::FrequenceParPassages(FinDuSignal(s, debut), freqEch, false);
 }
 
 } // namespace modules_test

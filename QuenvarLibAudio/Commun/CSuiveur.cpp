@@ -172,15 +172,23 @@ void CSuiveur::LibereAdrOutput(long numero, long)
     RendUtilisation(mCompteTotal, mActif);
 }
 
-void CSuiveur::Decide(float v, int i)
+// The gate value a detection level asks for: 1 above the upper threshold, 0 below
+// the lower one, -1 in between (and for NaN): the gate holds.
+inline float CSuiveur::Ouverture(float v) const
 {
     const float a = std::fabs(v);
-    float ouvert;
     if (a > mSeuilHaut)
-        ouvert = 1.0f;
-    else if (a < mSeuilBas)
-        ouvert = 0.0f;
-    else
+        return 1.0f;
+    if (a < mSeuilBas)
+        return 0.0f;
+    return -1.0f;
+}
+
+// Sample i of the taken gate outputs follows the detection level v, unless it holds.
+inline void CSuiveur::Decide(float v, int i)
+{
+    const float ouvert = Ouverture(v);
+    if (ouvert < 0.0f)
         return;
     if (mCompteGate > 0)
         mSortieGate.data[i] = ouvert;
@@ -188,10 +196,18 @@ void CSuiveur::Decide(float v, int i)
         mSortieGateInverse.data[i] = 1.0f - ouvert;
 }
 
+// The same for a block-rate level: one decision for the whole block.
 void CSuiveur::DecideBloc(float v)
 {
-    for (int i = 0; i < kTailleBloc; ++i)
-        Decide(v, i);
+    const float ouvert = Ouverture(v);
+    if (ouvert < 0.0f)
+        return;
+    if (mCompteGate > 0)
+        for (int i = 0; i < kTailleBloc; ++i)
+            mSortieGate.data[i] = ouvert;
+    if (mCompteGateInverse > 0)
+        for (int i = 0; i < kTailleBloc; ++i)
+            mSortieGateInverse.data[i] = 1.0f - ouvert;
 }
 
 void CSuiveur::GestionSuiveur()

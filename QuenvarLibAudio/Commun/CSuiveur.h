@@ -52,6 +52,7 @@ public:
     int GetTraitement() const { return mTraitement; }
 
 private:
+    float Ouverture(float v) const;
     void Decide(float v, int i);
     void DecideBloc(float v);
 

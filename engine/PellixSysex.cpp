@@ -215,10 +215,7 @@ void CPellixPreset::AddParameterValue(int parameter, float x)
     char text[64];
     if (kind == PellixKind::kFloat)
     {
-        const auto end = std::to_chars(text, text + sizeof text - 1, static_cast<double>(x),
-                                       std::chars_format::scientific, 6)
-                             .ptr;
-        *end = 0;
+        CPellixCatalogue::TexteFloat(x, text, sizeof text);
         AddParam(new CParam(row->mFileName, text));
     }
     else if (kind == PellixKind::kInt)

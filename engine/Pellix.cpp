@@ -44,11 +44,6 @@ private:
     long mReserve = 0;
 };
 
-void CopieBornee(char* target, const char* source, std::size_t size)
-{
-    CPellixProgram::CopieTexte(target, source, size);
-}
-
 }  // namespace
 
 Pellix::Pellix(audioMasterCallback host, PluginSpecific* identity)
@@ -251,7 +246,7 @@ bool Pellix::getProgramNameIndexed(std::int32_t, std::int32_t index, char* text)
         return false;
     char name[kPellixTailleNomProgramme];
     mProgramme.getProgramName(name);
-    CopieBornee(text, name, kVstMaxProgNameLen);
+    CPellixProgram::CopieTexte(text, name, kVstMaxProgNameLen);
     return true;
 }
 
@@ -270,7 +265,7 @@ void Pellix::getProgramName(char* name)
 {
     char text[kPellixTailleNomProgramme];
     mProgramme.getProgramName(text);
-    CopieBornee(name, text, kVstMaxProgNameLen);
+    CPellixProgram::CopieTexte(name, text, kVstMaxProgNameLen);
 }
 
 void Pellix::getParameterLabel(std::int32_t index, char* label)

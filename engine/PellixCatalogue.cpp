@@ -1,6 +1,7 @@
 #include "engine/PellixCatalogue.h"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -125,6 +126,15 @@ const char* CPellixCatalogue::LongName(int index)
 {
     const SPellixParam* row = Row(index);
     return row == nullptr ? "" : row->mLongName;
+}
+
+void CPellixCatalogue::TexteFloat(float value, char* text, std::size_t size)
+{
+    if (size == 0)
+        return;
+    const auto result =
+        std::to_chars(text, text + size - 1, static_cast<double>(value), std::chars_format::scientific, 6);
+    *(result.ec == std::errc() ? result.ptr : text) = 0;
 }
 
 const char* CPellixCatalogue::PreferenceKey(int index)

@@ -146,6 +146,10 @@ public:
     // the kind (-1, -2, -3); any other name (MATRIX_LINE_12/13 included) gives 0.
     static int GetTypeParametre(const char* name, long* index);
 
+    // The text a "Parametres" file holds for a float value: "%e" whatever the
+    // process locale, terminated in `text` of `size` bytes (32 hold every float).
+    static void TexteFloat(float value, char* text, std::size_t size);
+
     // Short name of a number into `text` (at least kPellixTailleNomCourt bytes);
     // "Param %d" for a number without one.
     static void getParameterName(int index, char* text);

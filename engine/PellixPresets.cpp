@@ -33,13 +33,11 @@ int SauteLigne(CCPFileIO* file)
     }
 }
 
-// "%e" of a float, in the C locale whatever the process locale is.
 void AjouteExposant(std::string& text, float value)
 {
-    char digits[64];
-    const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
-                                      std::chars_format::scientific, 6);
-    text.append(digits, result.ptr);
+    char digits[32];
+    CPellixCatalogue::TexteFloat(value, digits, sizeof digits);
+    text += digits;
 }
 
 void AjouteEntier(std::string& text, long value)

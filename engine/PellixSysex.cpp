@@ -29,6 +29,61 @@ constexpr int kCorpsMaximum = 63;
 constexpr unsigned char kVantorCent = 0x64;  // "d": a dump of 100 programs
 constexpr int kOctetsLusVantor = 2 * kPellixOctetsVantor;
 
+// The bytes of a dump file, one at a time. A byte looked at may be given back once:
+// the byte that ends or breaks off one message may start the next.
+class CLecteurSysex
+{
+public:
+    explicit CLecteurSysex(CCPFileIO* file) : mFichier(file) {}
+
+    // 1 with the next byte in Octet(), else the file's result (ERR_EOF at its end).
+    int Suivant()
+    {
+        if (mRendu)
+        {
+            mRendu = false;
+            return 1;
+        }
+        return mFichier->Read(&mOctet, 1, 1);
+    }
+    void Rends() { mRendu = true; }
+    unsigned char Octet() const { return mOctet; }
+
+    // Reads up to and through the next header F0, the maker's byte, `model`: 1 when
+    // one was found, else the result of the read that failed.
+    int ChercheEntete(unsigned char model)
+    {
+        for (;;)
+        {
+            int read = Suivant();
+            if (read != 1)
+                return read;
+            if (mOctet != kDebutSysex)
+                continue;
+            if ((read = Suivant()) != 1)
+                return read;
+            if (mOctet != kPellixFabricantSysex)
+            {
+                Rends();
+                continue;
+            }
+            if ((read = Suivant()) != 1)
+                return read;
+            if (mOctet != model)
+            {
+                Rends();
+                continue;
+            }
+            return 1;
+        }
+    }
+
+private:
+    CCPFileIO* mFichier;
+    unsigned char mOctet = 0;
+    bool mRendu = false;
+};
+
 constexpr float kCoarse[48] = {
     0.0f,      0.0254381f, 0.0531301f, 0.0749296f, 0.0953159f, 0.109093f, 0.12566f,  0.148192f,
     0.170202f, 0.1872f,    0.208393f,  0.241436f,  0.247775f,  0.276435f, 0.306861f, 0.329475f,
@@ -160,10 +215,7 @@ void CPellixPreset::AddParameterValue(int parameter, float x)
     char text[64];
     if (kind == PellixKind::kFloat)
     {
-        const auto end = std::to_chars(text, text + sizeof text - 1, static_cast<double>(x),
-                                       std::chars_format::scientific, 6)
-                             .ptr;
-        *end = 0;
+        CPellixCatalogue::TexteFloat(x, text, sizeof text);
         AddParam(new CParam(row->mFileName, text));
     }
     else if (kind == PellixKind::kInt)
@@ -458,62 +510,28 @@ int Pellix::ImportHalcynSysex(CCPFileIO* file, const char* fileName)
         return -1;
     std::unique_ptr<CPellixBank> bank;
     unsigned char body[kCorpsMaximum];
-    unsigned char byte = 0;
-    bool pending = false;  // `byte` was read but not looked at yet
-    const auto next = [&]() {
-        if (pending)
-        {
-            pending = false;
-            return 1;
-        }
-        return file->Read(&byte, 1, 1);
-    };
+    CLecteurSysex reader(file);
     for (;;)
     {
-        int read = next();
+        int read = reader.ChercheEntete(kModeleHalcyn);
         if (read == ERR_EOF)
             break;
         if (read != 1)
             return -1;
-        if (byte != kDebutSysex)
-            continue;
-        // The header: the maker's byte and the model byte.
-        if ((read = next()) != 1)
-        {
-            if (read == ERR_EOF)
-                break;
-            return -1;
-        }
-        if (byte != kPellixFabricantSysex)
-        {
-            pending = true;  // may start the next message
-            continue;
-        }
-        if ((read = next()) != 1)
-        {
-            if (read == ERR_EOF)
-                break;
-            return -1;
-        }
-        if (byte != kModeleHalcyn)
-        {
-            pending = true;
-            continue;
-        }
         int length = 0;
         bool ended = false;
         for (;;)
         {
-            if ((read = next()) != 1)
+            if ((read = reader.Suivant()) != 1)
                 break;
-            if (byte >= 0x80)
+            if (reader.Octet() >= 0x80)
             {
                 ended = true;
                 break;
             }
             if (length == kCorpsMaximum)
                 break;  // too long: dropped
-            body[length++] = byte;
+            body[length++] = reader.Octet();
         }
         if (read != 1)
         {
@@ -524,7 +542,8 @@ int Pellix::ImportHalcynSysex(CCPFileIO* file, const char* fileName)
         if (!ended)
             continue;
         // The end byte may open the next message.
-        pending = byte == kDebutSysex;
+        if (reader.Octet() == kDebutSysex)
+            reader.Rends();
         if (length == kCorpsHalcyn && !bank)
             bank.reset(CreeBanqueSysex(fileName));
         importPreset5Sysex(bank.get(), body, length);
@@ -538,42 +557,11 @@ int Pellix::ImportVantorSysex(CCPFileIO* file, const char* fileName)
 {
     if (file == nullptr)
         return -1;
-    unsigned char byte = 0;
-    bool pending = false;
-    const auto next = [&]() {
-        if (pending)
-        {
-            pending = false;
-            return 1;
-        }
-        return file->Read(&byte, 1, 1);
-    };
-    // The first vector dump message of the file.
-    for (;;)
-    {
-        if (next() != 1)
-            return -1;
-        if (byte != kDebutSysex)
-            continue;
-        if (next() != 1)
-            return -1;
-        if (byte != kPellixFabricantSysex)
-        {
-            pending = true;
-            continue;
-        }
-        if (next() != 1)
-            return -1;
-        if (byte != kModeleVantor)
-        {
-            pending = true;
-            continue;
-        }
-        break;
-    }
-    if (next() != 1)
+    // The first vector dump message of the file, then its program number.
+    CLecteurSysex reader(file);
+    if (reader.ChercheEntete(kModeleVantor) != 1 || reader.Suivant() != 1)
         return -1;
-    const unsigned char number = byte;
+    const unsigned char number = reader.Octet();
     const bool hundred = number == kVantorCent;
     const int count = hundred ? 100 : 1;
     std::unique_ptr<CPellixBank> bank;

@@ -4,7 +4,6 @@
 #include "engine/PellixCatalogue.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -29,15 +28,6 @@ int TronqueDans(float x, int low, int high)
 int Borne(int x, int low, int high)
 {
     return x < low ? low : (x > high ? high : x);
-}
-
-void CopieNom(char* target, const char* source)
-{
-    std::size_t length = std::strlen(source);
-    if (length > kNameBuffer - 1)
-        length = kNameBuffer - 1;
-    std::memcpy(target, source, length);
-    target[length] = '\0';
 }
 
 }  // namespace
@@ -108,7 +98,7 @@ void pellixLib::getParameterName(int index, char* name)
 
 void pellixLib::getParameterLongName(int index, char* name)
 {
-    CopieNom(name, mEngine != nullptr ? mEngine->ParamName(index) : "");
+    CPellixProgram::CopieTexte(name, mEngine != nullptr ? mEngine->ParamName(index) : "", kNameBuffer);
 }
 
 bool pellixLib::isBankFactory(int bank)

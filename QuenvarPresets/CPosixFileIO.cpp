@@ -64,11 +64,13 @@ private:
     int mFd = -1;
 };
 
+// A name that one colon-path component addresses: the rule for path pieces
+// going in and for listed names coming out.
 bool isValidComponent(const std::string& component)
 {
     if (component.empty() || component.size() > kMaxComponent || component == "." || component == "..")
         return false;
-    return component.find('/') == std::string::npos;
+    return component.find_first_of("/:") == std::string::npos;
 }
 
 // Splits the components of a colon path that begins with ':'.
@@ -611,7 +613,7 @@ int CPosixFileIO::Rename(const char* folder, const char* from, const char* to)
     if (const int resolved = resolve(mPluginSpecific, path.c_str(), parent, leaf); resolved != ERR_NO)
         return resolved;
     const std::string target(to);
-    if (!isValidComponent(target) || target.find(':') != std::string::npos)
+    if (!isValidComponent(target))
         return ERR_RENAME;
     if (::renameat2(parent.get(), leaf.c_str(), parent.get(), target.c_str(), RENAME_NOREPLACE) == 0)
         return ERR_NO;
@@ -736,7 +738,9 @@ int CPosixFileIO::list(const char* folder, Kind kind, int count, char** names)
     errno = 0;
     while (const dirent* entry = ::readdir(dir))
     {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+        // A name holding the separator would address another item when joined
+        // to the folder's path, so the listing leaves it out.
+        if (isValidComponent(entry->d_name))
         {
             struct stat st {};
             if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)

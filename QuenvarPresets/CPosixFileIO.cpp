@@ -203,6 +203,19 @@ int openRegularFile(int parentFd, const char* name, int access)
     return fd.release();
 }
 
+// Every name in dir but "." and "..": ERR_NO, or the file-system code of a failed read.
+int readNames(DIR* dir, std::vector<std::string>& names)
+{
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+        errno = 0;
+    }
+    return errno != 0 ? fileSystemCode(errno) : ERR_NO;
+}
+
 // Removes `name` in `parentFd` and, when it is a folder, everything in it.
 // Symbolic links are removed as links.
 int removeTree(int parentFd, const char* name, int depth)
@@ -219,14 +232,7 @@ int removeTree(int parentFd, const char* name, int depth)
     if (const int opened = openFolder(parentFd, name, dir); opened != ERR_NO)
         return opened;
     std::vector<std::string> entries;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir))
-    {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            entries.emplace_back(entry->d_name);
-        errno = 0;
-    }
-    int result = errno != 0 ? fileSystemCode(errno) : ERR_NO;
+    int result = readNames(dir, entries);
     for (const std::string& entry : entries)
     {
         const int removed = removeTree(::dirfd(dir), entry.c_str(), depth + 1);
@@ -733,29 +739,27 @@ int CPosixFileIO::list(const char* folder, Kind kind, int count, char** names)
     DIR* dir = nullptr;
     if (const int opened = openFolder(parent.get(), leaf.c_str(), dir); opened != ERR_NO)
         return opened;
+    std::vector<std::string> entries;
+    bool failed = readNames(dir, entries) != ERR_NO;
     std::vector<std::string> found;
-    bool failed = false;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir))
+    for (std::string& name : entries)
     {
+        if (failed)
+            break;
         // A name holding the separator would address another item when joined
         // to the folder's path, so the listing leaves it out.
-        if (isValidComponent(entry->d_name))
+        if (!isValidComponent(name))
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         {
-            struct stat st {};
-            if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            {
-                failed = true;
-                break;
-            }
-            const bool isFolder = S_ISDIR(st.st_mode);
-            if (kind == Kind::all || (kind == Kind::folders) == isFolder)
-                found.emplace_back(entry->d_name);
+            failed = true;
+            break;
         }
-        errno = 0;
+        const bool isFolder = S_ISDIR(st.st_mode);
+        if (kind == Kind::all || (kind == Kind::folders) == isFolder)
+            found.push_back(std::move(name));
     }
-    if (errno != 0)
-        failed = true;
     ::closedir(dir);
     if (failed)
         return ERR_FAILED;

@@ -193,30 +193,9 @@ int CSubBank::DeletePresetFile(std::string bankPath, int j, int k)
 
 int CSubBank::SortFiles(std::string bankPath, int j)
 {
-    int result = 0;
-    std::vector<char> marks(mPresets.size(), 0);
-    for (std::size_t i = 0; i < mPresets.size(); ++i)
-    {
-        const int n = mPresets[i]->GetIndex();
-        if (n != static_cast<int>(i))
-        {
-            marks[i] = 1;
-            const int renamed = RenameFileTemp(mPluginSpecific, bankPath, j, n, static_cast<int>(i));
-            if (result == 0)
-                result = renamed;
-            mPresets[i]->SetIndex(static_cast<int>(i));
-        }
-    }
-    for (std::size_t i = 0; i < mPresets.size(); ++i)
-    {
-        if (marks[i] != 0)
-        {
-            const int renamed = RenameFile(mPluginSpecific, bankPath, j, static_cast<int>(i));
-            if (result == 0)
-                result = renamed;
-        }
-    }
-    return result;
+    return store_paths::RenumberByPosition(
+        mPresets, [&](int from, int to) { return RenameFileTemp(mPluginSpecific, bankPath, j, from, to); },
+        [&](int n) { return RenameFile(mPluginSpecific, bankPath, j, n); });
 }
 
 int CSubBank::RenameFileTemp(PluginSpecific* identity, std::string bankPath, int j, int from, int to)
@@ -409,30 +388,9 @@ int CBank::DeleteSubBankFile(std::string bankPath, int j)
 
 int CBank::SortFiles(std::string bankPath)
 {
-    int result = 0;
-    std::vector<char> marks(mSubBanks.size(), 0);
-    for (std::size_t i = 0; i < mSubBanks.size(); ++i)
-    {
-        const int n = mSubBanks[i]->GetIndex();
-        if (n != static_cast<int>(i))
-        {
-            marks[i] = 1;
-            const int renamed = RenameFileTemp(mPluginSpecific, bankPath, n, static_cast<int>(i));
-            if (result == 0)
-                result = renamed;
-            mSubBanks[i]->SetIndex(static_cast<int>(i));
-        }
-    }
-    for (std::size_t i = 0; i < mSubBanks.size(); ++i)
-    {
-        if (marks[i] != 0)
-        {
-            const int renamed = RenameFile(mPluginSpecific, bankPath, static_cast<int>(i));
-            if (result == 0)
-                result = renamed;
-        }
-    }
-    return result;
+    return store_paths::RenumberByPosition(
+        mSubBanks, [&](int from, int to) { return RenameFileTemp(mPluginSpecific, bankPath, from, to); },
+        [&](int n) { return RenameFile(mPluginSpecific, bankPath, n); });
 }
 
 int CBank::RenameFileTemp(PluginSpecific* identity, std::string bankPath, int from, int to)

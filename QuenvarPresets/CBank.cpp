@@ -21,13 +21,10 @@ std::string numbered(const char* prefix, int n)
     return prefix + std::to_string(n);
 }
 
-int openForReading(PluginSpecific* identity, const std::string& path)
+// 0 when path opens for reading, else -1.
+int existing(PluginSpecific* identity, const std::string& path)
 {
-    FilePtr file(CCPFileIO::GetFileIO(identity));
-    const int result = file->Open(path.c_str(), "rb");
-    if (result == ERR_NO)
-        file->Close();
-    return result;
+    return FilePtr(CCPFileIO::GetFileIO(identity))->FileExists(path.c_str()) != 0 ? 0 : -1;
 }
 
 // Writes one whole file through io: open, write the text, close.
@@ -312,7 +309,7 @@ int CBank::Sort(std::string bankPath)
 int CBank::IsBankExisting(PluginSpecific* identity, int i)
 {
     const std::string path = Join(identity, store_paths::BankPath(identity, i), CCPFileIO::PRESET_NAME);
-    return openForReading(identity, path) == ERR_NO ? 0 : -1;
+    return existing(identity, path);
 }
 
 int CBank::GetNbBank(PluginSpecific* identity)
@@ -326,7 +323,7 @@ int CBank::GetNbBank(PluginSpecific* identity)
 int CBank::IsSubBankExisting(PluginSpecific* identity, std::string bankPath, int j)
 {
     const std::string path = Join(identity, store_paths::SubBankPath(identity, bankPath, j), CCPFileIO::BANQUE_NAME);
-    return openForReading(identity, path) == ERR_NO ? 0 : -1;
+    return existing(identity, path);
 }
 
 int CBank::GetNbSubBankFile(PluginSpecific* identity, std::string bankPath)
@@ -340,7 +337,7 @@ int CBank::GetNbSubBankFile(PluginSpecific* identity, std::string bankPath)
 int CBank::IsPresetExisting(PluginSpecific* identity, std::string bankPath, int j, int k)
 {
     const std::string path = Join(identity, store_paths::PresetPath(identity, bankPath, j, k), CCPFileIO::INSTRUMENT_NAME);
-    return openForReading(identity, path) == ERR_NO ? 0 : -1;
+    return existing(identity, path);
 }
 
 int CBank::GetNbPrstFile(PluginSpecific* identity, std::string bankPath, int j)

@@ -487,10 +487,7 @@ int PresetTree::CreateMSF(int i)
 
 int PresetTree::IsMSFExisting(int i)
 {
-    FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
-    const int opened = file->Open((mPluginSpecific->getMSF() + std::to_string(i)).c_str(), "r");
-    file->Close();
-    return opened == ERR_NO ? 1 : 0;
+    return FilePtr(CCPFileIO::GetFileIO(mPluginSpecific))->FileExists((mPluginSpecific->getMSF() + std::to_string(i)).c_str());
 }
 
 int PresetTree::RemoveMSF(int i)

@@ -52,12 +52,6 @@ int skipLine(CCPFileIO* file)
     }
 }
 
-// Removes a folder, or whatever else lies in its place.
-int removeFolder(PluginSpecific* identity, const std::string& path)
-{
-    return store_paths::RemoveItem(identity, path);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -175,7 +169,7 @@ int CSubBank::CreatePresetFile(const char* name, std::string bankPath, int j, in
         result = store_paths::WriteNameFile(mPluginSpecific, Join(mPluginSpecific, presetPath, CCPFileIO::PARAMETERS_NAME),
                                             "", nullptr, false);
     if (result != ERR_NO)
-        removeFolder(mPluginSpecific, presetPath);
+        store_paths::RemoveItem(mPluginSpecific, presetPath);
     return result;
 }
 
@@ -185,7 +179,7 @@ int CSubBank::DeletePresetFile(std::string bankPath, int j, int k)
     FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
     file->Delete(Join(mPluginSpecific, presetPath, CCPFileIO::INSTRUMENT_NAME).c_str());
     file->Delete(Join(mPluginSpecific, presetPath, CCPFileIO::PARAMETERS_NAME).c_str());
-    return removeFolder(mPluginSpecific, presetPath);
+    return store_paths::RemoveItem(mPluginSpecific, presetPath);
 }
 
 int CSubBank::SortFiles(std::string bankPath, int j)
@@ -360,7 +354,7 @@ int CBank::CreateSubBankFile(const char* name, std::string bankPath, int j)
     const int result = store_paths::WriteNameFile(mPluginSpecific, Join(mPluginSpecific, subBankPath, CCPFileIO::BANQUE_NAME),
                                                   name, nullptr, false);
     if (result != ERR_NO)
-        removeFolder(mPluginSpecific, subBankPath);
+        store_paths::RemoveItem(mPluginSpecific, subBankPath);
     return result;
 }
 
@@ -379,7 +373,7 @@ int CBank::DeleteSubBankFile(std::string bankPath, int j)
     const std::string subBankPath = store_paths::SubBankPath(mPluginSpecific, bankPath, j);
     FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
     file->Delete(Join(mPluginSpecific, subBankPath, CCPFileIO::BANQUE_NAME).c_str());
-    const int removed = removeFolder(mPluginSpecific, subBankPath);
+    const int removed = store_paths::RemoveItem(mPluginSpecific, subBankPath);
     return result != 0 ? result : removed;
 }
 
@@ -574,7 +568,7 @@ int CBank::CreateBankDirectory()
     const std::string buildPath = Join(mPluginSpecific, savePath, buildName);
 
     FilePtr io(CCPFileIO::GetFileIO(mPluginSpecific));
-    if (removeFolder(mPluginSpecific, buildPath) != ERR_NO || io->Mkdir(savePath.c_str(), buildName.c_str()) != ERR_NO)
+    if (store_paths::RemoveItem(mPluginSpecific, buildPath) != ERR_NO || io->Mkdir(savePath.c_str(), buildName.c_str()) != ERR_NO)
         return -1;
     bool ok = writeWholeFile(io.get(), Join(mPluginSpecific, buildPath, CCPFileIO::PRESET_NAME), mName) == 0;
     for (int j = 0; ok && j < GetNbSubBank(); ++j)
@@ -582,12 +576,12 @@ int CBank::CreateBankDirectory()
     if (ok)
     {
         const std::string finalPath = Join(mPluginSpecific, savePath, finalName);
-        ok = IsBankExisting(mPluginSpecific, n) != 0 && removeFolder(mPluginSpecific, finalPath) == ERR_NO
+        ok = IsBankExisting(mPluginSpecific, n) != 0 && store_paths::RemoveItem(mPluginSpecific, finalPath) == ERR_NO
              && io->Rename(savePath.c_str(), buildName.c_str(), finalName.c_str()) == ERR_NO;
     }
     if (!ok)
     {
-        removeFolder(mPluginSpecific, buildPath);
+        store_paths::RemoveItem(mPluginSpecific, buildPath);
         return -1;
     }
     // The tree cache no longer lists every bank.

@@ -282,30 +282,22 @@ int CPosixFileIO::NewWithFileDialog(const char*, const char*, char*)
 
 int CPosixFileIO::openResolved(int parentFd, const std::string& leaf, bool exists, bool write, bool truncate)
 {
-    if (exists)
+    if (!write || !truncate)
     {
-        struct stat st {};
-        if (::fstatat(parentFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        if (!write && !exists)
             return ERR_OPEN;
-    }
-    if (!write)
-    {
-        if (!exists)
-            return ERR_OPEN;
-        const int fd = openRegularFile(parentFd, leaf.c_str(), O_RDONLY);
-        if (fd < 0)
-            return ERR_OPEN;
-        mFd = fd;
-    }
-    else if (!truncate)
-    {
-        const int fd = openRegularFile(parentFd, leaf.c_str(), O_RDWR | O_CREAT);
+        const int fd = openRegularFile(parentFd, leaf.c_str(), write ? O_RDWR | O_CREAT : O_RDONLY);
         if (fd < 0)
             return ERR_OPEN;
         mFd = fd;
     }
     else
     {
+        // Close renames the new contents over the item, which checks nothing
+        // of what it replaces: only a regular file may be rewritten.
+        struct stat st {};
+        if (exists && (::fstatat(parentFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)))
+            return ERR_OPEN;
         Fd parent(::fcntl(parentFd, F_DUPFD_CLOEXEC, 0));
         if (!parent.valid())
             return ERR_OPEN;

@@ -21,13 +21,10 @@ std::string numbered(const char* prefix, int n)
     return prefix + std::to_string(n);
 }
 
-int openForReading(PluginSpecific* identity, const std::string& path)
+// 0 when path opens for reading, else -1.
+int existing(PluginSpecific* identity, const std::string& path)
 {
-    FilePtr file(CCPFileIO::GetFileIO(identity));
-    const int result = file->Open(path.c_str(), "rb");
-    if (result == ERR_NO)
-        file->Close();
-    return result;
+    return FilePtr(CCPFileIO::GetFileIO(identity))->FileExists(path.c_str()) != 0 ? 0 : -1;
 }
 
 // Writes one whole file through io: open, write the text, close.
@@ -53,12 +50,6 @@ int skipLine(CCPFileIO* file)
         if (std::strlen(line) < static_cast<std::size_t>(kChunk))
             return ERR_NO;
     }
-}
-
-// Removes a folder, or whatever else lies in its place.
-int removeFolder(PluginSpecific* identity, const std::string& path)
-{
-    return store_paths::RemoveItem(identity, path);
 }
 
 } // namespace
@@ -178,7 +169,7 @@ int CSubBank::CreatePresetFile(const char* name, std::string bankPath, int j, in
         result = store_paths::WriteNameFile(mPluginSpecific, Join(mPluginSpecific, presetPath, CCPFileIO::PARAMETERS_NAME),
                                             "", nullptr, false);
     if (result != ERR_NO)
-        removeFolder(mPluginSpecific, presetPath);
+        store_paths::RemoveItem(mPluginSpecific, presetPath);
     return result;
 }
 
@@ -188,35 +179,14 @@ int CSubBank::DeletePresetFile(std::string bankPath, int j, int k)
     FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
     file->Delete(Join(mPluginSpecific, presetPath, CCPFileIO::INSTRUMENT_NAME).c_str());
     file->Delete(Join(mPluginSpecific, presetPath, CCPFileIO::PARAMETERS_NAME).c_str());
-    return removeFolder(mPluginSpecific, presetPath);
+    return store_paths::RemoveItem(mPluginSpecific, presetPath);
 }
 
 int CSubBank::SortFiles(std::string bankPath, int j)
 {
-    int result = 0;
-    std::vector<char> marks(mPresets.size(), 0);
-    for (std::size_t i = 0; i < mPresets.size(); ++i)
-    {
-        const int n = mPresets[i]->GetIndex();
-        if (n != static_cast<int>(i))
-        {
-            marks[i] = 1;
-            const int renamed = RenameFileTemp(mPluginSpecific, bankPath, j, n, static_cast<int>(i));
-            if (result == 0)
-                result = renamed;
-            mPresets[i]->SetIndex(static_cast<int>(i));
-        }
-    }
-    for (std::size_t i = 0; i < mPresets.size(); ++i)
-    {
-        if (marks[i] != 0)
-        {
-            const int renamed = RenameFile(mPluginSpecific, bankPath, j, static_cast<int>(i));
-            if (result == 0)
-                result = renamed;
-        }
-    }
-    return result;
+    return store_paths::RenumberByPosition(
+        mPresets, [&](int from, int to) { return RenameFileTemp(mPluginSpecific, bankPath, j, from, to); },
+        [&](int n) { return RenameFile(mPluginSpecific, bankPath, j, n); });
 }
 
 int CSubBank::RenameFileTemp(PluginSpecific* identity, std::string bankPath, int j, int from, int to)
@@ -333,7 +303,7 @@ int CBank::Sort(std::string bankPath)
 int CBank::IsBankExisting(PluginSpecific* identity, int i)
 {
     const std::string path = Join(identity, store_paths::BankPath(identity, i), CCPFileIO::PRESET_NAME);
-    return openForReading(identity, path) == ERR_NO ? 0 : -1;
+    return existing(identity, path);
 }
 
 int CBank::GetNbBank(PluginSpecific* identity)
@@ -347,7 +317,7 @@ int CBank::GetNbBank(PluginSpecific* identity)
 int CBank::IsSubBankExisting(PluginSpecific* identity, std::string bankPath, int j)
 {
     const std::string path = Join(identity, store_paths::SubBankPath(identity, bankPath, j), CCPFileIO::BANQUE_NAME);
-    return openForReading(identity, path) == ERR_NO ? 0 : -1;
+    return existing(identity, path);
 }
 
 int CBank::GetNbSubBankFile(PluginSpecific* identity, std::string bankPath)
@@ -361,7 +331,7 @@ int CBank::GetNbSubBankFile(PluginSpecific* identity, std::string bankPath)
 int CBank::IsPresetExisting(PluginSpecific* identity, std::string bankPath, int j, int k)
 {
     const std::string path = Join(identity, store_paths::PresetPath(identity, bankPath, j, k), CCPFileIO::INSTRUMENT_NAME);
-    return openForReading(identity, path) == ERR_NO ? 0 : -1;
+    return existing(identity, path);
 }
 
 int CBank::GetNbPrstFile(PluginSpecific* identity, std::string bankPath, int j)
@@ -384,7 +354,7 @@ int CBank::CreateSubBankFile(const char* name, std::string bankPath, int j)
     const int result = store_paths::WriteNameFile(mPluginSpecific, Join(mPluginSpecific, subBankPath, CCPFileIO::BANQUE_NAME),
                                                   name, nullptr, false);
     if (result != ERR_NO)
-        removeFolder(mPluginSpecific, subBankPath);
+        store_paths::RemoveItem(mPluginSpecific, subBankPath);
     return result;
 }
 
@@ -403,36 +373,15 @@ int CBank::DeleteSubBankFile(std::string bankPath, int j)
     const std::string subBankPath = store_paths::SubBankPath(mPluginSpecific, bankPath, j);
     FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
     file->Delete(Join(mPluginSpecific, subBankPath, CCPFileIO::BANQUE_NAME).c_str());
-    const int removed = removeFolder(mPluginSpecific, subBankPath);
+    const int removed = store_paths::RemoveItem(mPluginSpecific, subBankPath);
     return result != 0 ? result : removed;
 }
 
 int CBank::SortFiles(std::string bankPath)
 {
-    int result = 0;
-    std::vector<char> marks(mSubBanks.size(), 0);
-    for (std::size_t i = 0; i < mSubBanks.size(); ++i)
-    {
-        const int n = mSubBanks[i]->GetIndex();
-        if (n != static_cast<int>(i))
-        {
-            marks[i] = 1;
-            const int renamed = RenameFileTemp(mPluginSpecific, bankPath, n, static_cast<int>(i));
-            if (result == 0)
-                result = renamed;
-            mSubBanks[i]->SetIndex(static_cast<int>(i));
-        }
-    }
-    for (std::size_t i = 0; i < mSubBanks.size(); ++i)
-    {
-        if (marks[i] != 0)
-        {
-            const int renamed = RenameFile(mPluginSpecific, bankPath, static_cast<int>(i));
-            if (result == 0)
-                result = renamed;
-        }
-    }
-    return result;
+    return store_paths::RenumberByPosition(
+        mSubBanks, [&](int from, int to) { return RenameFileTemp(mPluginSpecific, bankPath, from, to); },
+        [&](int n) { return RenameFile(mPluginSpecific, bankPath, n); });
 }
 
 int CBank::RenameFileTemp(PluginSpecific* identity, std::string bankPath, int from, int to)
@@ -619,7 +568,7 @@ int CBank::CreateBankDirectory()
     const std::string buildPath = Join(mPluginSpecific, savePath, buildName);
 
     FilePtr io(CCPFileIO::GetFileIO(mPluginSpecific));
-    if (removeFolder(mPluginSpecific, buildPath) != ERR_NO || io->Mkdir(savePath.c_str(), buildName.c_str()) != ERR_NO)
+    if (store_paths::RemoveItem(mPluginSpecific, buildPath) != ERR_NO || io->Mkdir(savePath.c_str(), buildName.c_str()) != ERR_NO)
         return -1;
     bool ok = writeWholeFile(io.get(), Join(mPluginSpecific, buildPath, CCPFileIO::PRESET_NAME), mName) == 0;
     for (int j = 0; ok && j < GetNbSubBank(); ++j)
@@ -627,12 +576,12 @@ int CBank::CreateBankDirectory()
     if (ok)
     {
         const std::string finalPath = Join(mPluginSpecific, savePath, finalName);
-        ok = IsBankExisting(mPluginSpecific, n) != 0 && removeFolder(mPluginSpecific, finalPath) == ERR_NO
+        ok = IsBankExisting(mPluginSpecific, n) != 0 && store_paths::RemoveItem(mPluginSpecific, finalPath) == ERR_NO
              && io->Rename(savePath.c_str(), buildName.c_str(), finalName.c_str()) == ERR_NO;
     }
     if (!ok)
     {
-        removeFolder(mPluginSpecific, buildPath);
+        store_paths::RemoveItem(mPluginSpecific, buildPath);
         return -1;
     }
     // The tree cache no longer lists every bank.

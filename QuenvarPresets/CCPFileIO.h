@@ -118,6 +118,8 @@ public:
     virtual int GetNbFiles(const char* folder) = 0;
     virtual int GetNbDir(const char* folder) = 0;
     // Names (at most 255 bytes each) into count slots of 256 bytes, in byte order.
+    // The counts and listings leave out names holding ':', which no colon path
+    // can address.
     virtual int GetFileList(const char* folder, int count, char** names) = 0;
     virtual int GetDirList(const char* folder, int count, char** names) = 0;
     virtual int GetAllList(const char* folder, int count, char** names) = 0;

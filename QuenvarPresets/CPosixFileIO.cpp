@@ -64,11 +64,13 @@ private:
     int mFd = -1;
 };
 
+// A name that one colon-path component addresses: the rule for path pieces
+// going in and for listed names coming out.
 bool isValidComponent(const std::string& component)
 {
     if (component.empty() || component.size() > kMaxComponent || component == "." || component == "..")
         return false;
-    return component.find('/') == std::string::npos;
+    return component.find_first_of("/:") == std::string::npos;
 }
 
 // Splits the components of a colon path that begins with ':'.
@@ -201,6 +203,19 @@ int openRegularFile(int parentFd, const char* name, int access)
     return fd.release();
 }
 
+// Every name in dir but "." and "..": ERR_NO, or the file-system code of a failed read.
+int readNames(DIR* dir, std::vector<std::string>& names)
+{
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+        errno = 0;
+    }
+    return errno != 0 ? fileSystemCode(errno) : ERR_NO;
+}
+
 // Removes `name` in `parentFd` and, when it is a folder, everything in it.
 // Symbolic links are removed as links.
 int removeTree(int parentFd, const char* name, int depth)
@@ -217,14 +232,7 @@ int removeTree(int parentFd, const char* name, int depth)
     if (const int opened = openFolder(parentFd, name, dir); opened != ERR_NO)
         return opened;
     std::vector<std::string> entries;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir))
-    {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            entries.emplace_back(entry->d_name);
-        errno = 0;
-    }
-    int result = errno != 0 ? fileSystemCode(errno) : ERR_NO;
+    int result = readNames(dir, entries);
     for (const std::string& entry : entries)
     {
         const int removed = removeTree(::dirfd(dir), entry.c_str(), depth + 1);
@@ -274,30 +282,22 @@ int CPosixFileIO::NewWithFileDialog(const char*, const char*, char*)
 
 int CPosixFileIO::openResolved(int parentFd, const std::string& leaf, bool exists, bool write, bool truncate)
 {
-    if (exists)
+    if (!write || !truncate)
     {
-        struct stat st {};
-        if (::fstatat(parentFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        if (!write && !exists)
             return ERR_OPEN;
-    }
-    if (!write)
-    {
-        if (!exists)
-            return ERR_OPEN;
-        const int fd = openRegularFile(parentFd, leaf.c_str(), O_RDONLY);
-        if (fd < 0)
-            return ERR_OPEN;
-        mFd = fd;
-    }
-    else if (!truncate)
-    {
-        const int fd = openRegularFile(parentFd, leaf.c_str(), O_RDWR | O_CREAT);
+        const int fd = openRegularFile(parentFd, leaf.c_str(), write ? O_RDWR | O_CREAT : O_RDONLY);
         if (fd < 0)
             return ERR_OPEN;
         mFd = fd;
     }
     else
     {
+        // Close renames the new contents over the item, which checks nothing
+        // of what it replaces: only a regular file may be rewritten.
+        struct stat st {};
+        if (exists && (::fstatat(parentFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)))
+            return ERR_OPEN;
         Fd parent(::fcntl(parentFd, F_DUPFD_CLOEXEC, 0));
         if (!parent.valid())
             return ERR_OPEN;
@@ -611,7 +611,7 @@ int CPosixFileIO::Rename(const char* folder, const char* from, const char* to)
     if (const int resolved = resolve(mPluginSpecific, path.c_str(), parent, leaf); resolved != ERR_NO)
         return resolved;
     const std::string target(to);
-    if (!isValidComponent(target) || target.find(':') != std::string::npos)
+    if (!isValidComponent(target))
         return ERR_RENAME;
     if (::renameat2(parent.get(), leaf.c_str(), parent.get(), target.c_str(), RENAME_NOREPLACE) == 0)
         return ERR_NO;
@@ -731,27 +731,27 @@ int CPosixFileIO::list(const char* folder, Kind kind, int count, char** names)
     DIR* dir = nullptr;
     if (const int opened = openFolder(parent.get(), leaf.c_str(), dir); opened != ERR_NO)
         return opened;
+    std::vector<std::string> entries;
+    bool failed = readNames(dir, entries) != ERR_NO;
     std::vector<std::string> found;
-    bool failed = false;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir))
+    for (std::string& name : entries)
     {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+        if (failed)
+            break;
+        // A name holding the separator would address another item when joined
+        // to the folder's path, so the listing leaves it out.
+        if (!isValidComponent(name))
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         {
-            struct stat st {};
-            if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            {
-                failed = true;
-                break;
-            }
-            const bool isFolder = S_ISDIR(st.st_mode);
-            if (kind == Kind::all || (kind == Kind::folders) == isFolder)
-                found.emplace_back(entry->d_name);
+            failed = true;
+            break;
         }
-        errno = 0;
+        const bool isFolder = S_ISDIR(st.st_mode);
+        if (kind == Kind::all || (kind == Kind::folders) == isFolder)
+            found.push_back(std::move(name));
     }
-    if (errno != 0)
-        failed = true;
     ::closedir(dir);
     if (failed)
         return ERR_FAILED;

@@ -371,30 +371,8 @@ int PresetTree::Sort()
 
 int PresetTree::SortFiles()
 {
-    int result = 0;
-    std::vector<char> marks(mBanks.size(), 0);
-    for (std::size_t i = 0; i < mBanks.size(); ++i)
-    {
-        const int m = mBanks[i]->GetIndex();
-        if (m != static_cast<int>(i))
-        {
-            marks[i] = 1;
-            const int renamed = RenameFileTemp(m, static_cast<int>(i));
-            if (result == 0)
-                result = renamed;
-            mBanks[i]->SetIndex(static_cast<int>(i));
-        }
-    }
-    for (std::size_t i = 0; i < mBanks.size(); ++i)
-    {
-        if (marks[i] != 0)
-        {
-            const int renamed = RenameFile(static_cast<int>(i));
-            if (result == 0)
-                result = renamed;
-        }
-    }
-    return result;
+    return store_paths::RenumberByPosition(
+        mBanks, [this](int from, int to) { return RenameFileTemp(from, to); }, [this](int n) { return RenameFile(n); });
 }
 
 int PresetTree::RenameFileTemp(int from, int to)
@@ -509,10 +487,7 @@ int PresetTree::CreateMSF(int i)
 
 int PresetTree::IsMSFExisting(int i)
 {
-    FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
-    const int opened = file->Open((mPluginSpecific->getMSF() + std::to_string(i)).c_str(), "r");
-    file->Close();
-    return opened == ERR_NO ? 1 : 0;
+    return FilePtr(CCPFileIO::GetFileIO(mPluginSpecific))->FileExists((mPluginSpecific->getMSF() + std::to_string(i)).c_str());
 }
 
 int PresetTree::RemoveMSF(int i)

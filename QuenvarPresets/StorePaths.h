@@ -1,7 +1,9 @@
 // Path and name-file helpers shared by the banks and the preset tree.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 class PluginSpecific;
 
@@ -38,5 +40,39 @@ int RemoveItem(PluginSpecific* identity, const std::string& path);
 
 // Creates the save folder and the folders above it when they are missing.
 int EnsureSaveFolder(PluginSpecific* identity);
+
+// Gives every item whose folder number (GetIndex) differs from its position
+// the folder of its position: first renameTemp(from, position) moves each
+// such folder to a temporary name, then renameFinal(position) gives it its
+// numbered name, so no rename lands on a folder still in use. Indexes follow
+// the positions. 0, or the first failing rename's code.
+template <typename Item, typename RenameTemp, typename RenameFinal>
+int RenumberByPosition(std::vector<Item*>& items, RenameTemp renameTemp, RenameFinal renameFinal)
+{
+    int result = 0;
+    std::vector<char> moved(items.size(), 0);
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        const int from = items[i]->GetIndex();
+        if (from != static_cast<int>(i))
+        {
+            moved[i] = 1;
+            const int renamed = renameTemp(from, static_cast<int>(i));
+            if (result == 0)
+                result = renamed;
+            items[i]->SetIndex(static_cast<int>(i));
+        }
+    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        if (moved[i] != 0)
+        {
+            const int renamed = renameFinal(static_cast<int>(i));
+            if (result == 0)
+                result = renamed;
+        }
+    }
+    return result;
+}
 
 } // namespace store_paths

@@ -486,6 +486,9 @@ TEST_F(FileIOTest, ListingsSortFilesAndFolders)
     fs::create_directories(posix("l/y"));
     fs::create_directories(posix("l/x"));
     fs::create_symlink(posix("l/z"), posix("l/link"));
+    // Names that no colon path addresses are left out.
+    put("l/c:d", "");
+    fs::create_directories(posix("l/w:v"));
     auto file = io();
     EXPECT_EQ(3, file->GetNbFiles(":l"));
     EXPECT_EQ(3, file->GetNbDir(":l"));

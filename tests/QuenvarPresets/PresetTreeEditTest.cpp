@@ -549,4 +549,18 @@ TEST_F(PresetTreeEditTest, TheRepairPassMendsWithoutLosingParameters)
     EXPECT_EQ(before, snapshot(save()));
 }
 
+// A file or folder whose name holds ':' would, joined to its folder's path,
+// name an item below a sibling; the repair pass must not reach that item.
+TEST_F(PresetTreeEditTest, TheRepairPassNeverReachesThroughANameHoldingTheSeparator)
+{
+    makeStore({{"A", false, {{"S", {{"a", "x 1\n"}}}}}});
+    writeFile(bankFolder(0) + "/B0:NomBanque", "stray");
+    fs::create_directories(bankFolder(0) + "/B0:I0");
+    const Snapshot before = snapshot(subBankFolder(0, 0));
+    auto t = open();
+    EXPECT_EQ(0, t->CheckRootDir());
+    EXPECT_EQ(before, snapshot(subBankFolder(0, 0)));
+    EXPECT_EQ("A(U)[S{a}]", describe(PresetTree(&identity)));
+}
+
 } // namespace

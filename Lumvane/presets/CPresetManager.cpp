@@ -868,8 +868,8 @@ int CPresetManager::importPresets(juce::XmlElement* document)
     if (document == nullptr || !lumvane::xml::hasTag(*document, kTagBank))
         return -1;
 
-    enum class Policy { ask, duplicate, replace, skip };
-    Policy policy = Policy::ask;
+    // The answer holds for the rest of the document once asked.
+    int answer = -1;
     for (const auto* child : document->getChildIterator())
     {
         if (!lumvane::xml::hasTag(*child, kTagPreset))
@@ -881,41 +881,21 @@ int CPresetManager::importPresets(juce::XmlElement* document)
             delete preset;
             continue;
         }
-        if (mPresetIds.count(preset->mIds) == 0)
+        if (mPresetIds.count(preset->mIds) != 0)
         {
-            insertPreset(preset, true);
-            continue;
-        }
-        if (policy == Policy::ask)
-        {
-            switch (askImportQuestion())
+            if (answer < 0)
+                answer = askImportQuestion();
+            if (answer == kImportDuplicate)
+                preset->changeUniqueId(uniqueIdInUse());
+            else if (answer != kImportReplace)
             {
-                case kImportDuplicate: policy = Policy::duplicate; break;
-                case kImportReplace: policy = Policy::replace; break;
-                default: policy = Policy::skip; break;
+                delete preset;
+                continue;
             }
         }
-        switch (policy)
-        {
-            case Policy::duplicate:
-                preset->changeUniqueId(uniqueIdInUse());
-                insertPreset(preset, true);
-                break;
-            case Policy::replace:
-                if (CQPreset* replaced = getPresetById(preset->mIds))
-                {
-                    // Let go but kept alive: the player may still hold it as its
-                    // current preset.
-                    removePreset(replaced, false);
-                    mReleased.push_back(replaced);
-                }
-                insertPreset(preset, true);
-                break;
-            case Policy::ask:
-            case Policy::skip:
-                delete preset;
-                break;
-        }
+        // A preset replaced under the same id is let go but kept alive: the
+        // player may still hold it as its current preset.
+        insertPreset(preset, true);
     }
     tellListeners(8, 0, 0, nullptr);
     return 0;

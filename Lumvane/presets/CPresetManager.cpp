@@ -23,6 +23,7 @@ const juce::Identifier kTagFavourites("FavPreset");
 using Id = CFieldIndex::Id;
 using FieldIndexes = std::array<CFieldIndex, voc::kNumFields>;
 
+// The field of a name, -1 for a name that is no field.
 int fieldNumber(const juce::String& name)
 {
     for (int f = 0; f < voc::kNumFields; ++f)
@@ -275,7 +276,7 @@ std::set<juce::String> CPresetManager::getValuesForField(const juce::String& fie
     if (mIndexDirty)
         initDatabase();
     std::set<juce::String> values;
-    const int f = fieldIndex(field);
+    const int f = fieldNumber(field);
     if (f < 0)
         return values;
     const CFieldIndex& index = mFields[static_cast<std::size_t>(f)];
@@ -290,7 +291,7 @@ bool CPresetManager::isValueAvailable(const juce::String& field, const juce::Str
     if (!mFilterActive)
         return true;
     refresh();
-    const int f = fieldIndex(field);
+    const int f = fieldNumber(field);
     if (f < 0)
         return false;
     const CFieldIndex& index = mFields[static_cast<std::size_t>(f)];
@@ -359,7 +360,7 @@ void CPresetManager::insertPreset(CQPreset* preset, bool keepReplaced)
     if (mHeld.count(preset) != 0 && (found == mPresets.end() || found->second != preset))
     {
         // Already held under an id it no longer has: one entry per preset.
-        const auto old = std::find_if(mPresets.begin(), mPresets.end(), [&](const auto& entry) { return entry.second == preset; });
+        const auto old = entryOf(preset);
         mPresetIds.erase(old->first);
         mPresets.erase(old);
         found = mPresets.find(id);
@@ -385,14 +386,20 @@ void CPresetManager::insertPreset(CQPreset* preset, bool keepReplaced)
     markIndexStale();
 }
 
+CPresetManager::PresetMap::iterator CPresetManager::entryOf(const CQPreset* preset)
+{
+    // Held under its id, or (should its id have changed since) anywhere.
+    const auto found = mPresets.find(preset->mIds);
+    if (found != mPresets.end() && found->second == preset)
+        return found;
+    return std::find_if(mPresets.begin(), mPresets.end(), [&](const auto& entry) { return entry.second == preset; });
+}
+
 void CPresetManager::removePreset(CQPreset* preset, bool notify)
 {
     if (preset == nullptr)
         return;
-    // Held under its id, or (should its id have changed since) anywhere.
-    auto found = mPresets.find(preset->mIds);
-    if (found == mPresets.end() || found->second != preset)
-        found = std::find_if(mPresets.begin(), mPresets.end(), [&](const auto& entry) { return entry.second == preset; });
+    const auto found = entryOf(preset);
     if (found != mPresets.end())
     {
         mPresetIds.erase(found->first);
@@ -626,9 +633,7 @@ void CPresetManager::updateIndex()
         const auto held = mHeld.find(touched.first);
         if (held == mHeld.end() || mSlotOf.find(*held) >= 0)
             continue;
-        auto entry = mPresets.find((*held)->mIds);
-        if (entry == mPresets.end() || entry->second != *held)
-            entry = std::find_if(mPresets.begin(), mPresets.end(), [&](const auto& e) { return e.second == *held; });
+        const auto entry = entryOf(*held);
         if (entry == mPresets.end())
             continue; // every held preset has its entry; nothing to read otherwise
         std::uint32_t slot;
@@ -756,11 +761,6 @@ void CPresetManager::updateResult()
         }
     }
     mResultDirty = false;
-}
-
-int CPresetManager::fieldIndex(const juce::String& name)
-{
-    return fieldNumber(name);
 }
 
 bool CPresetManager::isField(int field)

@@ -59,6 +59,20 @@ private:
     std::array<Entry, 32> mEntries{};
 };
 
+// A preset of a list: null for another element, and for a preset element
+// whose reading fails, reported as "Error <code> <activity> preset \n".
+CQPreset* readPreset(const juce::XmlElement& element, bool isUser, const char* activity)
+{
+    if (!lumvane::xml::hasTag(element, kTagPreset))
+        return nullptr;
+    auto* preset = new CQPreset(element, isUser);
+    if (preset->mLoadError == 0)
+        return preset;
+    std::printf("Error %d %s preset \n", preset->mLoadError, activity);
+    delete preset;
+    return nullptr;
+}
+
 inline void prefetch(const void* address)
 {
 #if defined(__GNUC__)
@@ -780,18 +794,8 @@ void CPresetManager::load(juce::XmlElement* list)
     else if (!lumvane::xml::hasTag(*list, kTagFactoryList))
         return;
     for (const auto* child : list->getChildIterator())
-    {
-        if (!lumvane::xml::hasTag(*child, kTagPreset))
-            continue;
-        auto* preset = new CQPreset(*child, isUser);
-        if (preset->mLoadError != 0)
-        {
-            std::printf("Error %d loading preset \n", preset->mLoadError);
-            delete preset;
-            continue;
-        }
-        insertPreset(preset, true);
-    }
+        if (CQPreset* preset = readPreset(*child, isUser, "loading"))
+            insertPreset(preset, true);
 }
 
 juce::XmlElement* CPresetManager::save(int, bool asFactory, int)
@@ -872,15 +876,9 @@ int CPresetManager::importPresets(juce::XmlElement* document)
     int answer = -1;
     for (const auto* child : document->getChildIterator())
     {
-        if (!lumvane::xml::hasTag(*child, kTagPreset))
+        CQPreset* preset = readPreset(*child, true, "importing");
+        if (preset == nullptr)
             continue;
-        auto* preset = new CQPreset(*child, true);
-        if (preset->mLoadError != 0)
-        {
-            std::printf("Error %d importing preset \n", preset->mLoadError);
-            delete preset;
-            continue;
-        }
         if (mPresetIds.count(preset->mIds) != 0)
         {
             if (answer < 0)

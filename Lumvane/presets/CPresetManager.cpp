@@ -23,6 +23,7 @@ const juce::Identifier kTagFavourites("FavPreset");
 using Id = CFieldIndex::Id;
 using FieldIndexes = std::array<CFieldIndex, voc::kNumFields>;
 
+// The field of a name, -1 for a name that is no field.
 int fieldNumber(const juce::String& name)
 {
     for (int f = 0; f < voc::kNumFields; ++f)
@@ -57,6 +58,20 @@ private:
     };
     std::array<Entry, 32> mEntries{};
 };
+
+// A preset of a list: null for another element, and for a preset element
+// whose reading fails, reported as "Error <code> <activity> preset \n".
+CQPreset* readPreset(const juce::XmlElement& element, bool isUser, const char* activity)
+{
+    if (!lumvane::xml::hasTag(element, kTagPreset))
+        return nullptr;
+    auto* preset = new CQPreset(element, isUser);
+    if (preset->mLoadError == 0)
+        return preset;
+    std::printf("Error %d %s preset \n", preset->mLoadError, activity);
+    delete preset;
+    return nullptr;
+}
 
 inline void prefetch(const void* address)
 {
@@ -275,7 +290,7 @@ std::set<juce::String> CPresetManager::getValuesForField(const juce::String& fie
     if (mIndexDirty)
         initDatabase();
     std::set<juce::String> values;
-    const int f = fieldIndex(field);
+    const int f = fieldNumber(field);
     if (f < 0)
         return values;
     const CFieldIndex& index = mFields[static_cast<std::size_t>(f)];
@@ -290,7 +305,7 @@ bool CPresetManager::isValueAvailable(const juce::String& field, const juce::Str
     if (!mFilterActive)
         return true;
     refresh();
-    const int f = fieldIndex(field);
+    const int f = fieldNumber(field);
     if (f < 0)
         return false;
     const CFieldIndex& index = mFields[static_cast<std::size_t>(f)];
@@ -359,7 +374,7 @@ void CPresetManager::insertPreset(CQPreset* preset, bool keepReplaced)
     if (mHeld.count(preset) != 0 && (found == mPresets.end() || found->second != preset))
     {
         // Already held under an id it no longer has: one entry per preset.
-        const auto old = std::find_if(mPresets.begin(), mPresets.end(), [&](const auto& entry) { return entry.second == preset; });
+        const auto old = entryOf(preset);
         mPresetIds.erase(old->first);
         mPresets.erase(old);
         found = mPresets.find(id);
@@ -385,14 +400,20 @@ void CPresetManager::insertPreset(CQPreset* preset, bool keepReplaced)
     markIndexStale();
 }
 
+CPresetManager::PresetMap::iterator CPresetManager::entryOf(const CQPreset* preset)
+{
+    // Held under its id, or (should its id have changed since) anywhere.
+    const auto found = mPresets.find(preset->mIds);
+    if (found != mPresets.end() && found->second == preset)
+        return found;
+    return std::find_if(mPresets.begin(), mPresets.end(), [&](const auto& entry) { return entry.second == preset; });
+}
+
 void CPresetManager::removePreset(CQPreset* preset, bool notify)
 {
     if (preset == nullptr)
         return;
-    // Held under its id, or (should its id have changed since) anywhere.
-    auto found = mPresets.find(preset->mIds);
-    if (found == mPresets.end() || found->second != preset)
-        found = std::find_if(mPresets.begin(), mPresets.end(), [&](const auto& entry) { return entry.second == preset; });
+    const auto found = entryOf(preset);
     if (found != mPresets.end())
     {
         mPresetIds.erase(found->first);
@@ -626,9 +647,7 @@ void CPresetManager::updateIndex()
         const auto held = mHeld.find(touched.first);
         if (held == mHeld.end() || mSlotOf.find(*held) >= 0)
             continue;
-        auto entry = mPresets.find((*held)->mIds);
-        if (entry == mPresets.end() || entry->second != *held)
-            entry = std::find_if(mPresets.begin(), mPresets.end(), [&](const auto& e) { return e.second == *held; });
+        const auto entry = entryOf(*held);
         if (entry == mPresets.end())
             continue; // every held preset has its entry; nothing to read otherwise
         std::uint32_t slot;
@@ -758,11 +777,6 @@ void CPresetManager::updateResult()
     mResultDirty = false;
 }
 
-int CPresetManager::fieldIndex(const juce::String& name)
-{
-    return fieldNumber(name);
-}
-
 bool CPresetManager::isField(int field)
 {
     return field >= 0 && field < voc::kNumFields;
@@ -780,18 +794,8 @@ void CPresetManager::load(juce::XmlElement* list)
     else if (!lumvane::xml::hasTag(*list, kTagFactoryList))
         return;
     for (const auto* child : list->getChildIterator())
-    {
-        if (!lumvane::xml::hasTag(*child, kTagPreset))
-            continue;
-        auto* preset = new CQPreset(*child, isUser);
-        if (preset->mLoadError != 0)
-        {
-            std::printf("Error %d loading preset \n", preset->mLoadError);
-            delete preset;
-            continue;
-        }
-        insertPreset(preset, true);
-    }
+        if (CQPreset* preset = readPreset(*child, isUser, "loading"))
+            insertPreset(preset, true);
 }
 
 juce::XmlElement* CPresetManager::save(int, bool asFactory, int)
@@ -868,54 +872,28 @@ int CPresetManager::importPresets(juce::XmlElement* document)
     if (document == nullptr || !lumvane::xml::hasTag(*document, kTagBank))
         return -1;
 
-    enum class Policy { ask, duplicate, replace, skip };
-    Policy policy = Policy::ask;
+    // The answer holds for the rest of the document once asked.
+    int answer = -1;
     for (const auto* child : document->getChildIterator())
     {
-        if (!lumvane::xml::hasTag(*child, kTagPreset))
+        CQPreset* preset = readPreset(*child, true, "importing");
+        if (preset == nullptr)
             continue;
-        auto* preset = new CQPreset(*child, true);
-        if (preset->mLoadError != 0)
+        if (mPresetIds.count(preset->mIds) != 0)
         {
-            std::printf("Error %d importing preset \n", preset->mLoadError);
-            delete preset;
-            continue;
-        }
-        if (mPresetIds.count(preset->mIds) == 0)
-        {
-            insertPreset(preset, true);
-            continue;
-        }
-        if (policy == Policy::ask)
-        {
-            switch (askImportQuestion())
+            if (answer < 0)
+                answer = askImportQuestion();
+            if (answer == kImportDuplicate)
+                preset->changeUniqueId(uniqueIdInUse());
+            else if (answer != kImportReplace)
             {
-                case kImportDuplicate: policy = Policy::duplicate; break;
-                case kImportReplace: policy = Policy::replace; break;
-                default: policy = Policy::skip; break;
+                delete preset;
+                continue;
             }
         }
-        switch (policy)
-        {
-            case Policy::duplicate:
-                preset->changeUniqueId(uniqueIdInUse());
-                insertPreset(preset, true);
-                break;
-            case Policy::replace:
-                if (CQPreset* replaced = getPresetById(preset->mIds))
-                {
-                    // Let go but kept alive: the player may still hold it as its
-                    // current preset.
-                    removePreset(replaced, false);
-                    mReleased.push_back(replaced);
-                }
-                insertPreset(preset, true);
-                break;
-            case Policy::ask:
-            case Policy::skip:
-                delete preset;
-                break;
-        }
+        // A preset replaced under the same id is let go but kept alive: the
+        // player may still hold it as its current preset.
+        insertPreset(preset, true);
     }
     tellListeners(8, 0, 0, nullptr);
     return 0;

@@ -134,6 +134,7 @@ public:
 
 private:
     class CMessage;
+    using PresetMap = std::map<std::string, CQPreset*>;
 
     void tellListeners(int what, int a, int b, const CQPreset* preset);
     void refresh();
@@ -153,12 +154,13 @@ private:
     // database is destroyed when `keepReplaced`, else left to the caller.
     void insertPreset(CQPreset* preset, bool keepReplaced);
     int askImportQuestion();
+    // The entry of mPresets that holds the preset, or end().
+    PresetMap::iterator entryOf(const CQPreset* preset);
 
-    static int fieldIndex(const juce::String& name);
     static bool isField(int field);
 
     std::set<PresetManagerListener*> mListeners;
-    std::map<std::string, CQPreset*> mPresets;
+    PresetMap mPresets;
     std::unordered_set<const CQPreset*> mHeld; // the presets of mPresets
     std::set<std::string> mPresetIds;
     std::set<std::string> mFavoriteIds;

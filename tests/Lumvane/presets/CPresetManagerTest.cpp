@@ -793,6 +793,18 @@ TEST_F(PresetDatabaseImport, QuestionWordingAndMessagesDuringIt)
     EXPECT_EQ(db.getPresetById("U1")->getAttribute("preset_name"), juce::String("one'"));
 }
 
+TEST_F(PresetDatabaseImport, ReplacedPresetOutlivesTheImport)
+{
+    const platform::dialogs::ScopedDialogs scope(dialogs);
+    dialogs.alertAnswers = {1};
+    const CQPreset* current = db.getPresetById("U2"); // as the player holds its current preset
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(db.importPresets(listDocument("TessmoorBank", {presetXml("U2", {{"preset_name", "two'"}})}).get()), 0);
+    EXPECT_NE(db.getPresetById("U2"), current);
+    EXPECT_EQ(db.getIndiceForPreset(const_cast<CQPreset*>(current)), -1);
+    EXPECT_EQ(current->getAttribute("preset_name"), juce::String("two")) << "kept until the database goes";
+}
+
 TEST_F(PresetDatabaseImport, ForeignOrMissingDocumentsChangeNothing)
 {
     const platform::dialogs::ScopedDialogs scope(dialogs);

@@ -2,6 +2,7 @@
 #include "Lumvane/presets/Encoder.h"
 #include "Lumvane/presets/PresetFields.h"
 #include "Lumvane/XmlSupport.h"
+#include "Lumvane/presets/PresetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,8 @@
 namespace {
 
 namespace voc = lumvane::vocabulary;
-
-std::unique_ptr<juce::XmlElement> parse(const std::string& text)
-{
-    auto xml = lumvane::xml::parseXml(text.data(), text.size());
-    EXPECT_NE(xml, nullptr) << text;
-    return xml;
-}
+using preset_test::FrozenClock;
+using preset_test::parse;
 
 std::string written(const juce::XmlElement& xml)
 {
@@ -32,17 +28,6 @@ std::vector<std::string> attributeList(const CQPreset& p)
         out.push_back(name.toStdString() + "=" + value.toStdString());
     return out;
 }
-
-// A clock that stands still, for ids made "in the same millisecond".
-std::int64_t gFrozenTime = 0;
-std::int64_t frozenClock() { return gFrozenTime; }
-
-class FrozenClock
-{
-public:
-    explicit FrozenClock(std::int64_t time) { gFrozenTime = time; CQPreset::setClock(&frozenClock); }
-    ~FrozenClock() { CQPreset::setClock(nullptr); }
-};
 
 TEST(PresetFields, WideTablesMatchThePlainOnes)
 {

@@ -11,13 +11,7 @@ namespace {
 
 ComponentResult call(ComponentInstance instance, SInt16 selector, std::initializer_list<intptr_t> args)
 {
-    if (instance == nullptr || instance->entry == nullptr)
-        return paramErr;
-    ComponentParameters p{};
-    p.what = selector;
-    for (intptr_t a : args)
-        p.params[p.paramCount++] = a;
-    return instance->entry(&p, instance->storage);
+    return CallComponent(instance, selector, static_cast<int>(args.size()), args.begin());
 }
 
 template <typename T>
@@ -62,7 +56,8 @@ OSStatus CloseComponent(ComponentInstance instance)
 
 ComponentResult CallComponent(ComponentInstance instance, SInt16 selector, int count, const intptr_t* args)
 {
-    if (instance == nullptr || count < 0 || count > kComponentMaxParams || (count > 0 && args == nullptr))
+    if (instance == nullptr || instance->entry == nullptr || count < 0 || count > kComponentMaxParams
+        || (count > 0 && args == nullptr))
         return paramErr;
     ComponentParameters p{};
     p.what = selector;

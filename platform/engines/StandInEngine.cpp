@@ -911,24 +911,29 @@ void CStandInEngine::getPolyphony(int& voices, bool& unison)
     voices = mode == 0 ? 1 : mode == 1 ? std::min(count, kMaxUnison) : count;
 }
 
+namespace {
+
+// Gives the current program half the depth of `role` when it has none.
+int adaptDepth(CStandInEngine& engine, ERole role)
+{
+    if (engine.roleIndex(role) < 0)
+        return kAdaptNotSupported;
+    if (engine.roleValue(role, 0.0f) > 0.0f)
+        return kAdaptAlreadyResponds;
+    engine.setRoleValue(role, 0.5f);
+    return kAdaptDone;
+}
+
+} // namespace
+
 int CStandInEngine::adaptCurrentProgramMW()
 {
-    if (roleIndex(ERole::kMwDepth) < 0)
-        return kAdaptNotSupported;
-    if (roleValue(ERole::kMwDepth, 0.0f) > 0.0f)
-        return kAdaptAlreadyResponds;
-    setRoleValue(ERole::kMwDepth, 0.5f);
-    return kAdaptDone;
+    return adaptDepth(*this, ERole::kMwDepth);
 }
 
 int CStandInEngine::adaptCurrentProgramAT()
 {
-    if (roleIndex(ERole::kAtDepth) < 0)
-        return kAdaptNotSupported;
-    if (roleValue(ERole::kAtDepth, 0.0f) > 0.0f)
-        return kAdaptAlreadyResponds;
-    setRoleValue(ERole::kAtDepth, 0.5f);
-    return kAdaptDone;
+    return adaptDepth(*this, ERole::kAtDepth);
 }
 
 } // namespace standin

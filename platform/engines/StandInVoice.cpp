@@ -137,39 +137,25 @@ void CStandInVoice::Construit(const SCharacter& character, CBufferPoolAudio* poo
     mFiltre.SetAdrBufferInput(CFiltrage::kEntreeFrequence, &mControle, kCodeControle);
     mFiltre.SetAmount(kCodeControle, 1.0f, CFiltrage::kEntreeFrequence);
     mFiltre.SetAdrBufferInput(CFiltrage::kEntreeFrequence, lfo, kCodeLfo);
+    // Each envelope is a four-point one or an ADSR, as the character chooses,
+    // triggered by the voice's gate.
+    auto enveloppe = [&](bool fourPoint, CEnv4Points& quatre, CAdsr& adsr) {
+        if (fourPoint)
+        {
+            quatre.Init(pool);
+            quatre.SetAdrBufferTrigg(&mGateSortie);
+            return quatre.GetAdrOutput();
+        }
+        adsr.Init(pool);
+        adsr.set_Type(character.adsrType);
+        adsr.SetAdrBufferTrigg(&mGateSortie);
+        return adsr.GetAdrOutput();
+    };
     if (character.filterEnvelope)
-    {
-        Buffer_Audio* enveloppe = nullptr;
-        if (character.filterFourPoint)
-        {
-            mFiltre4.Init(pool);
-            mFiltre4.SetAdrBufferTrigg(&mGateSortie);
-            enveloppe = mFiltre4.GetAdrOutput();
-        }
-        else
-        {
-            mFiltreAdsr.Init(pool);
-            mFiltreAdsr.set_Type(character.adsrType);
-            mFiltreAdsr.SetAdrBufferTrigg(&mGateSortie);
-            enveloppe = mFiltreAdsr.GetAdrOutput();
-        }
-        mFiltre.SetAdrBufferInput(CFiltrage::kEntreeFrequence, enveloppe, kCodeEnveloppe);
-    }
+        mFiltre.SetAdrBufferInput(CFiltrage::kEntreeFrequence,
+                                  enveloppe(character.filterFourPoint, mFiltre4, mFiltreAdsr), kCodeEnveloppe);
 
-    Buffer_Audio* amp = nullptr;
-    if (character.ampFourPoint)
-    {
-        mAmp4.Init(pool);
-        mAmp4.SetAdrBufferTrigg(&mGateSortie);
-        amp = mAmp4.GetAdrOutput();
-    }
-    else
-    {
-        mAmpAdsr.Init(pool);
-        mAmpAdsr.set_Type(character.adsrType);
-        mAmpAdsr.SetAdrBufferTrigg(&mGateSortie);
-        amp = mAmpAdsr.GetAdrOutput();
-    }
+    Buffer_Audio* amp = enveloppe(character.ampFourPoint, mAmp4, mAmpAdsr);
 
     mVca.Init(pool);
     mVca.setType(4); // modulation sources multiply

@@ -62,6 +62,21 @@ OSStatus transportState(void* userData, Boolean* isPlaying, Boolean* transportSt
     return noErr;
 }
 
+// The unit's global parameter ids.
+OSStatus parameterIds(AudioUnit unit, std::vector<AudioUnitParameterID>& ids)
+{
+    ids.clear();
+    UInt32 size = 0;
+    const OSStatus status = AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0,
+                                                 nullptr, &size);
+    if (status != noErr)
+        return status;
+    ids.resize(size / sizeof(AudioUnitParameterID));
+    if (ids.empty())
+        return noErr;
+    return AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, ids.data(), &size);
+}
+
 std::string formatValue(Float32 value)
 {
     char text[32];
@@ -195,22 +210,17 @@ OSStatus CAuHost::open(std::string& error)
         error = "cannot create the event listener: " + std::to_string(status);
         return status;
     }
-    UInt32 size = 0;
-    if (AudioUnitGetProperty(mUnit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, nullptr, &size) == noErr)
-    {
-        std::vector<AudioUnitParameterID> ids(size / sizeof(AudioUnitParameterID));
-        if (!ids.empty()
-            && AudioUnitGetProperty(mUnit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, ids.data(), &size) == noErr)
-            for (AudioUnitParameterID id : ids)
-                for (AudioUnitEventType type : {kAudioUnitEvent_ParameterValueChange, kAudioUnitEvent_BeginParameterChangeGesture,
-                                                kAudioUnitEvent_EndParameterChangeGesture})
-                {
-                    AudioUnitEvent event{};
-                    event.mEventType = type;
-                    event.mParameter = AudioUnitParameter{mUnit, id, kAudioUnitScope_Global, 0};
-                    AUEventListenerAddEventType(mListener, this, &event);
-                }
-    }
+    std::vector<AudioUnitParameterID> ids;
+    if (parameterIds(mUnit, ids) == noErr)
+        for (AudioUnitParameterID id : ids)
+            for (AudioUnitEventType type : {kAudioUnitEvent_ParameterValueChange, kAudioUnitEvent_BeginParameterChangeGesture,
+                                            kAudioUnitEvent_EndParameterChangeGesture})
+            {
+                AudioUnitEvent event{};
+                event.mEventType = type;
+                event.mParameter = AudioUnitParameter{mUnit, id, kAudioUnitScope_Global, 0};
+                AUEventListenerAddEventType(mListener, this, &event);
+            }
     return noErr;
 }
 
@@ -268,14 +278,8 @@ void CAuHost::listenerProc(void* userData, void*, const AudioUnitEvent* event, U
 OSStatus CAuHost::parameters(std::vector<ParameterDescription>& out)
 {
     out.clear();
-    UInt32 size = 0;
-    OSStatus status = AudioUnitGetProperty(mUnit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, nullptr, &size);
-    if (status != noErr)
-        return status;
-    std::vector<AudioUnitParameterID> ids(size / sizeof(AudioUnitParameterID));
-    if (ids.empty())
-        return noErr;
-    status = AudioUnitGetProperty(mUnit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, ids.data(), &size);
+    std::vector<AudioUnitParameterID> ids;
+    OSStatus status = parameterIds(mUnit, ids);
     if (status != noErr)
         return status;
     for (AudioUnitParameterID id : ids)

@@ -9,19 +9,23 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
 
-// Keyboard messages from the MIDI thread to the audio thread.
+// Keyboard messages from the MIDI threads to the audio thread. Every open input
+// has a thread of its own: the producers take turns, the audio thread never waits.
 struct MidiRing
 {
     static constexpr std::size_t kSize = 1024;
     std::array<std::array<unsigned char, 3>, kSize> slots{};
     std::atomic<std::size_t> head{0}, tail{0};
+    std::mutex producers;
 
     void push(const std::vector<unsigned char>& m)
     {
+        const std::lock_guard<std::mutex> turn(producers);
         const std::size_t h = head.load(std::memory_order_relaxed);
         if (h - tail.load(std::memory_order_acquire) >= kSize || m.empty() || m[0] < 0x80 || m[0] >= 0xF0)
             return;

@@ -7,9 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace {
-
-bool number(const std::string& word, double& out)
+bool parseNumber(const std::string& word, double& out)
 {
     if (word.empty())
         return false;
@@ -17,6 +15,8 @@ bool number(const std::string& word, double& out)
     out = std::strtod(word.c_str(), &end);
     return end != nullptr && *end == 0 && std::isfinite(out);
 }
+
+namespace {
 
 bool integer(const std::string& word, long low, long high, long& out, int base = 10)
 {
@@ -29,7 +29,7 @@ bool integer(const std::string& word, long low, long high, long& out, int base =
 
 bool parseEntry(const std::vector<std::string>& w, ScriptEvent& e, std::string& why)
 {
-    if (w.size() < 2 || !number(w[0], e.seconds) || e.seconds < 0)
+    if (w.size() < 2 || !parseNumber(w[0], e.seconds) || e.seconds < 0)
     {
         why = "expected '<seconds> <what> ...'";
         return false;
@@ -78,14 +78,14 @@ bool parseEntry(const std::vector<std::string>& w, ScriptEvent& e, std::string& 
         return true;
     }
     double v = 0;
-    if (what == "set" && w.size() == 4 && integer(w[2], 0, 0x7FFFFFFF, a) && number(w[3], v))
+    if (what == "set" && w.size() == 4 && integer(w[2], 0, 0x7FFFFFFF, a) && parseNumber(w[3], v))
     {
         e.kind = ScriptEvent::kSetParameter;
         e.parameter = static_cast<std::uint32_t>(a);
         e.value = static_cast<float>(v);
         return true;
     }
-    if (what == "tempo" && w.size() == 3 && number(w[2], v) && v > 0 && v < 1000)
+    if (what == "tempo" && w.size() == 3 && parseNumber(w[2], v) && v > 0 && v < 1000)
     {
         e.kind = ScriptEvent::kTempo;
         e.tempo = v;

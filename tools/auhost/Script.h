@@ -35,6 +35,9 @@ struct ScriptEvent
     int denominator = 4;
 };
 
+// A whole word as a finite number; false for anything else.
+bool parseNumber(const std::string& word, double& out);
+
 // Events sorted by time (stable). False with a message naming the entry on error.
 bool parseScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error);
 // The channel messages of a Standard MIDI File, at their times in seconds;

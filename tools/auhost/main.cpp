@@ -42,13 +42,6 @@ int usage(const char* why)
     return 2;
 }
 
-bool toNumber(const char* text, double& out)
-{
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end != text && *end == 0 && std::isfinite(out);
-}
-
 bool toUnsigned(const char* text, unsigned long& out, int base = 10)
 {
     char* end = nullptr;
@@ -263,7 +256,7 @@ bool runCommand(CAuHost& host, CCommandLine& args, std::string& error)
         }
         const char* valueText = args.take();
         double value = 0;
-        if (valueText == nullptr || !toNumber(valueText, value))
+        if (valueText == nullptr || !parseNumber(valueText, value))
             return error = "set needs a value", false;
         if (!checked(host.setParameter(static_cast<UInt32>(id), static_cast<Float32>(value)), "set " + std::to_string(id), error))
             return false;
@@ -304,7 +297,7 @@ bool runCommand(CAuHost& host, CCommandLine& args, std::string& error)
         const char* out = args.take();
         const char* secondsText = args.take();
         CAuHost::RenderRequest request;
-        if (out == nullptr || secondsText == nullptr || !toNumber(secondsText, request.seconds) || request.seconds < 0)
+        if (out == nullptr || secondsText == nullptr || !parseNumber(secondsText, request.seconds) || request.seconds < 0)
             return error = "render needs OUT.wav SECONDS", false;
         if (!readEvents(args, request.events, error, nullptr, &request.buffers))
             return false;
@@ -324,7 +317,7 @@ bool runCommand(CAuHost& host, CCommandLine& args, std::string& error)
     {
         LiveRequest request;
         const char* secondsText = args.take();
-        if (secondsText == nullptr || !toNumber(secondsText, request.seconds) || request.seconds < 0)
+        if (secondsText == nullptr || !parseNumber(secondsText, request.seconds) || request.seconds < 0)
             return error = "play needs SECONDS", false;
         if (!readEvents(args, request.events, error, &request.midiPort, nullptr))
             return false;
@@ -337,7 +330,7 @@ bool runCommand(CAuHost& host, CCommandLine& args, std::string& error)
     {
         ViewRequest request;
         const char* secondsText = args.take();
-        if (secondsText == nullptr || !toNumber(secondsText, request.seconds) || request.seconds < 0)
+        if (secondsText == nullptr || !parseNumber(secondsText, request.seconds) || request.seconds < 0)
             return error = "view needs SECONDS", false;
         while (args.peekIsOption())
         {
@@ -390,7 +383,7 @@ int main(int argc, char** argv)
         else if (option == "--rate")
         {
             const char* v = value();
-            if (v == nullptr || !toNumber(v, number) || number < 1000 || number > 384000) return usage("--rate takes 1000 to 384000");
+            if (v == nullptr || !parseNumber(v, number) || number < 1000 || number > 384000) return usage("--rate takes 1000 to 384000");
             settings.sampleRate = number;
         }
         else if (option == "--frames")
@@ -408,7 +401,7 @@ int main(int argc, char** argv)
         else if (option == "--tempo")
         {
             const char* v = value();
-            if (v == nullptr || !toNumber(v, number) || number <= 0 || number >= 1000) return usage("--tempo takes a positive tempo");
+            if (v == nullptr || !parseNumber(v, number) || number <= 0 || number >= 1000) return usage("--tempo takes a positive tempo");
             settings.tempo = number;
         }
         else if (option == "--timesig")

@@ -197,6 +197,19 @@ TEST_F(AudioUnitLayer, UnknownSelectorsAreAnsweredAsSuch)
     EXPECT_EQ(CallComponent(unit, kComponentCanDoSelect, 1, &render), 1);
 }
 
+TEST_F(AudioUnitLayer, CallsWithoutAnInstanceEntryOrArgumentsAreRefused)
+{
+    ComponentInstanceRecord noEntry{nullptr, nullptr, {}};
+    const intptr_t args[kComponentMaxParams + 1] = {};
+    EXPECT_EQ(CallComponent(nullptr, kComponentVersionSelect, 0, nullptr), paramErr);
+    EXPECT_EQ(CallComponent(&noEntry, kComponentVersionSelect, 0, nullptr), paramErr);
+    EXPECT_EQ(CallComponentVersion(&noEntry), paramErr);
+    EXPECT_EQ(AudioUnitInitialize(&noEntry), paramErr);
+    EXPECT_EQ(CallComponent(unit, kComponentCanDoSelect, 1, nullptr), paramErr);
+    EXPECT_EQ(CallComponent(unit, kComponentCanDoSelect, -1, args), paramErr);
+    EXPECT_EQ(CallComponent(unit, kComponentCanDoSelect, kComponentMaxParams + 1, args), paramErr);
+}
+
 // ---- listeners ----------------------------------------------------------------
 
 struct Received

@@ -155,12 +155,10 @@ inline std::vector<float> slice(const std::vector<float>& x, double fromSeconds,
                      : std::vector<float>();
 }
 
+// 0 for an empty slice.
 inline double rms(const std::vector<float>& x)
 {
-    double sum = 0.0;
-    for (float v : x)
-        sum += static_cast<double>(v) * v;
-    return x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
+    return x.empty() ? 0.0 : analyse::Efficace(x);
 }
 
 // Fundamental frequency by the cumulative mean normalised difference (YIN), with a

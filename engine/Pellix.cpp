@@ -1,6 +1,7 @@
 #include "engine/Pellix.h"
 
 #include "engine/PellixCourbes.h"
+#include "engine/PellixIdentite.h"
 #include "engine/PellixSonHalcyn.h"
 #include "QuenvarPresets/PluginSpecific.h"
 #include "QuenvarPresets/PresetTree.h"
@@ -75,13 +76,7 @@ Pellix::Pellix(audioMasterCallback host, PluginSpecific* identity, std::unique_p
     // Store identity: the caller's, or one of our own.
     if (identity == nullptr)
     {
-        mIdentitePropre = std::make_unique<PluginSpecific>("Quenvar:Brimvale:Vantor", "PELLIX");
-        mIdentitePropre->setWindowsRegistry("Software\\Quenvar\\Pellix", "Pellix is not installed");
-        mIdentitePropre->mMacFileCreator = MakeFourCharCode('Q', 'p', 'e', 'l');
-        mIdentitePropre->mMacFileTypeBank = MakeFourCharCode('M', 'p', 'e', 'l');
-        mIdentitePropre->mMacFileTypeOther = 0;
-        mIdentitePropre->setExportData(".pellixbank", "Pellix Preset File (*.pellixbank)|*.pellixbank||");
-        mIdentitePropre->mFolderBaseIdentifier = kFolderTypeApplicationSupport;
+        mIdentitePropre = MakePellixIdentity("Quenvar:Brimvale:Vantor", "Software\\Quenvar\\Pellix");
         identity = mIdentitePropre.get();
     }
     mIdentite = identity;

@@ -1,7 +1,7 @@
 #include "Lumvane/instruments/HalcynEx.h"
 
 CHalcynEx::CHalcynEx()
-    : mSpecific(instruments::makePellixIdentity(instruments::kHalcynRoot, instruments::kHalcynRegistryKey))
+    : mSpecific(MakePellixIdentity(instruments::kHalcynRoot, instruments::kHalcynRegistryKey))
 {
     loadDefaultMapping();
     startTimer(kHandOverIntervalMs);

@@ -1,7 +1,7 @@
 #include "Lumvane/instruments/VantorEx.h"
 
 CVantorEx::CVantorEx()
-    : mSpecific(instruments::makePellixIdentity(instruments::kVantorRoot, instruments::kVantorRegistryKey))
+    : mSpecific(MakePellixIdentity(instruments::kVantorRoot, instruments::kVantorRegistryKey))
 {
     loadDefaultMapping();
 }

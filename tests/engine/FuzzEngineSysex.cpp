@@ -2,7 +2,7 @@
 // chooses the format (even: five-voice, odd: vector); the rest is the file. The
 // engine lives on a temporary store; every bank an input creates is deleted again.
 #include "engine/Pellix.h"
-#include "QuenvarPresets/PluginSpecific.h"
+#include "engine/PellixIdentite.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -102,10 +102,7 @@ Pellix* Moteur()
         std::atexit(Nettoie);
         ::setenv("XDG_DATA_HOME", (sDossier + "/data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (sDossier + "/config").c_str(), 1);
-        identity = new PluginSpecific("Quenvar:Brimvale:Vantor", "PELLIX");
-        identity->mMacFileCreator = MakeFourCharCode('Q', 'p', 'e', 'l');
-        identity->mMacFileTypeBank = MakeFourCharCode('M', 'p', 'e', 'l');
-        identity->mFolderBaseIdentifier = kFolderTypeApplicationSupport;
+        identity = MakePellixIdentity("Quenvar:Brimvale:Vantor", "Software\\Quenvar\\Pellix").release();
         engine = new Pellix(nullptr, identity, nullptr);
     }
     return engine;

@@ -8,6 +8,7 @@ namespace {
 thread_local bool tArmed = false;
 thread_local std::size_t tCount = 0;
 
+#if !LUMVANE_ALLOC_COUNTER_DISABLED
 void* countedAllocate(std::size_t size)
 {
     if (tArmed)
@@ -29,6 +30,7 @@ void* countedAllocateAligned(std::size_t size, std::align_val_t alignment)
         return p;
     throw std::bad_alloc();
 }
+#endif
 } // namespace
 
 AllocationScope::AllocationScope() : mStart(tCount), mWasArmed(tArmed) { tArmed = true; }

@@ -1,3 +1,4 @@
+#include "common/CommaLocale.h"
 #include "Lumvane/PlayerFileFrame.h"
 #include "Lumvane/XmlSupport.h"
 
@@ -54,9 +55,9 @@ std::unique_ptr<juce::XmlElement> sampleDocument()
 TEST(XmlNumbers, UseNineSignificantDigitsInTheCLocale)
 {
     // Whatever the process locale says about the decimal separator.
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous != nullptr ? previous : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    testing_support::TempFolders folders;
+    const testing_support::CommaLocale comma(folders, LC_NUMERIC);
+    EXPECT_TRUE(comma.active()) << "no comma locale could be made";
 
     struct Case { double value; const char* text; };
     const Case cases[] = {
@@ -66,8 +67,6 @@ TEST(XmlNumbers, UseNineSignificantDigitsInTheCLocale)
     };
     for (const Case& c : cases)
         EXPECT_EQ(lumvane::xml::formatXmlFloat(c.value), juce::String(c.text)) << c.text;
-
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(PlayerFileFrame, BytesAreZlibDefaultMagicOneLineTextAndNul)

@@ -1,3 +1,4 @@
+#include "common/CommaLocale.h"
 #include "QuenvarPresets/CCPFileIO.h"
 #include "QuenvarPresets/CPosixFileIO.h"
 #include "QuenvarPresets/PluginSpecific.h"
@@ -410,16 +411,8 @@ TEST_F(FileIOTest, NumbersFollowTheCLibraryWithRangeChecks)
 
 TEST_F(FileIOTest, FloatsIgnoreTheProcessLocale)
 {
-    // A locale whose decimal point is a comma, made for this test.
-    const std::string locales = folders.root() + "/locales";
-    fs::create_directories(locales);
-    writeFile(locales + "/comma.def", "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n");
-    const std::string command = "localedef -c -f UTF-8 -i " + locales + "/comma.def " + locales + "/xx_XX.UTF-8 >/dev/null 2>&1";
-    [[maybe_unused]] const int built = std::system(command.c_str());
-    ::setenv("LOCPATH", locales.c_str(), 1);
-    const char* previous = std::setlocale(LC_NUMERIC, "xx_XX.UTF-8");
-    ::unsetenv("LOCPATH");
-    if (previous == nullptr)
+    testing_support::CommaLocale comma(folders, LC_NUMERIC);
+    if (!comma.active())
         GTEST_SKIP() << "no comma locale could be made";
     ASSERT_EQ(1.5, std::atof("1,5"));
 
@@ -428,7 +421,6 @@ TEST_F(FileIOTest, FloatsIgnoreTheProcessLocale)
     ASSERT_EQ(ERR_NO, file->ScanFloat(&f));
     const float first = f;
     ASSERT_EQ(ERR_NO, file->ScanFloat(&f));
-    std::setlocale(LC_NUMERIC, "C");
     EXPECT_EQ(1.5f, first);
     EXPECT_EQ(2.0f, f);
 }

@@ -2,6 +2,7 @@
 // banks and sub-banks across the All bank, naming, creating, deleting and bank
 // import.
 #include "EngineTestSupport.h"
+#include "common/CommaLocale.h"
 
 #include "Lumvane/presets/Encoder.h"
 #include "QuenvarPresets/CBank.h"
@@ -226,12 +227,13 @@ TEST_F(PellixPresetsTest, SaveWritesEveryParameterGroupAndLoadsBackTheSameProgra
 
 TEST_F(PellixPresetsTest, NumbersAreWrittenAndReadInTheCLocale)
 {
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "fr_FR.UTF-8") == nullptr)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    auto comma = std::make_unique<testing_support::CommaLocale>(folders, LC_NUMERIC);
+    if (!comma->active())
+        GTEST_SKIP() << "no comma locale could be made";
     auto engine = UnPreset("WIDTH_OSC1 2.500000e-01\n");
     EXPECT_EQ(engine->getParameter(PellixParam::WIDTH_OSC1), 0.25f);
     ASSERT_EQ(engine->WriteModularParameter(), 0);
-    std::setlocale(LC_ALL, "C");
+    comma.reset();
     const std::string text = Lit(Preset(0, 0, 0) + "/Parametres");
     EXPECT_NE(text.find("WIDTH_OSC1 2.500000e-01\n"), std::string::npos);
 }

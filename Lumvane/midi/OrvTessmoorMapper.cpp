@@ -27,6 +27,9 @@ bool onMessageThread()
 
 float fromKeyboard(int value) { return static_cast<float>(value / 127.0); }
 
+// A parameter value 0..1 on the keyboard's scale: its integer part times 127.
+int toKeyboard(float value) { return static_cast<int>(std::clamp(static_cast<double>(value) * 127.0, 0.0, 127.0)); }
+
 struct FilterValueMessage final : juce::Message
 {
     FilterValueMessage(int p, float v) : param(p), value(v) {}
@@ -117,26 +120,20 @@ void OrvTessmoorMapper::handleMidiMessage(juce::MidiInput* source, const juce::M
 
 void OrvTessmoorMapper::handleMidiData(const juce::uint8* data, int size) { mManager.handleMessage(data, size, nullptr); }
 
-int OrvTessmoorMapper::keyboardValue(int param) const
-{
-    const double value = static_cast<double>(mFilter->getParameter(param)) * 127.0;
-    return static_cast<int>(std::clamp(value, 0.0, 127.0));
-}
+int OrvTessmoorMapper::keyboardValue(int param) const { return toKeyboard(mFilter->getParameter(param)); }
 
-void OrvTessmoorMapper::sendValue(int item, int param)
+void OrvTessmoorMapper::sendValue(int item, int value)
 {
-    if (!mManager.postItemValue(item, keyboardValue(param)))
+    // No device output, or an item the keyboard takes no value for: asked later.
+    if (!mManager.postItemValue(item, value))
         postAsyncItemValueRequest(item);
 }
 
 void OrvTessmoorMapper::informDeviceOfParameterChange(int param, float value)
 {
     const int item = mItemMapping.getItem(param);
-    if (item == 0)
-        return;
-    const int keyboard = static_cast<int>(std::clamp(static_cast<double>(value) * 127.0, 0.0, 127.0));
-    if (!mManager.postItemValue(item, keyboard))
-        postAsyncItemValueRequest(item);
+    if (item != 0)
+        sendValue(item, toKeyboard(value));
 }
 
 bool OrvTessmoorMapper::OrvInfoReceived(int type, int a, int b, void*)
@@ -154,12 +151,12 @@ bool OrvTessmoorMapper::OrvInfoReceived(int type, int a, int b, void*)
         if (a != 0)
         {
             if (mItemMapping.hasItem(a))
-                sendValue(a, mItemMapping.getParameter(a));
+                sendValue(a, keyboardValue(mItemMapping.getParameter(a)));
         }
         else
             for (int param = 0; param <= kLastHostParameter; ++param)
                 if (const int item = mItemMapping.getItem(param); item != 0)
-                    sendValue(item, param);
+                    sendValue(item, keyboardValue(param));
         if (mFirstConnection)
             mManager.postOctaveShiftRequest();
         return true;

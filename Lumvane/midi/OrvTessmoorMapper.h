@@ -122,7 +122,7 @@ public:
 private:
     // The parameter's value as the keyboard counts it, 0..127.
     int keyboardValue(int param) const;
-    void sendValue(int item, int param);
+    void sendValue(int item, int value);
     void turnLedsOff();
 
     AudioFilterBase* mFilter;

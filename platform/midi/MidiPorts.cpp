@@ -1,6 +1,7 @@
 #include "platform/midi/MidiPorts.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace platform::midi {
 
@@ -11,6 +12,12 @@ std::unique_ptr<IMidiOutputPort> openOutputNamed(IMidiPortSystem& ports, const s
     if (it == names.end())
         return nullptr;
     return ports.openOutput(static_cast<int>(it - names.begin()));
+}
+
+std::uint32_t SteadyClock::millisecondCounter()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 } // namespace platform::midi

@@ -48,6 +48,13 @@ public:
     virtual std::uint32_t millisecondCounter() = 0;
 };
 
+// The system's steady clock in milliseconds.
+class SteadyClock final : public IMillisecondClock
+{
+public:
+    std::uint32_t millisecondCounter() override;
+};
+
 // A clock that moves only when told to; may be read from any thread.
 class ManualClock final : public IMillisecondClock
 {

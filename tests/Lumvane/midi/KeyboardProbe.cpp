@@ -4,9 +4,10 @@
 // the unit is initialised, the host's SysEx goes to the mapper, and setting
 // parameter 17 above 0.5 stands for a preset switch (new values for 0..16,
 // each told to the keyboard). Silent.
+#include "StubFilter.h"
+
 #include "Lumvane/midi/OrvTessmoorMapper.h"
 #include "Lumvane/wrapper/ParameterNames.h"
-#include "Lumvane/wrapper/juce_AudioFilterBase.h"
 
 #include <array>
 #include <atomic>
@@ -21,7 +22,7 @@ namespace {
 constexpr int kParameters = 18;
 constexpr int kSwitch = 17;
 
-class CKeyboardProbe final : public AudioFilterBase
+class CKeyboardProbe final : public StubFilter
 {
 public:
     CKeyboardProbe() : mMapper(this, nullptr)
@@ -44,7 +45,6 @@ public:
             mMapper.getManager().startDetection(true);
         }
     }
-    void releaseResources() override {}
     void processBlock(const AudioSampleBuffer&, AudioSampleBuffer& output, bool, juce::MidiBuffer& midi) override
     {
         output.clear();
@@ -52,7 +52,6 @@ public:
             if (event.numBytes > 0 && event.data[0] == 0xF0)
                 mMapper.handleMidiData(event.data, event.numBytes);
     }
-    AudioFilterEditor* createEditor() override { return nullptr; }
     int getNumParameters() override { return kParameters; }
     juce::String getParameterName(int index) override
     {
@@ -78,13 +77,6 @@ public:
         if (index >= 0 && index < kParameters)
             mValues[static_cast<std::size_t>(index)].store(value);
     }
-    int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 
 private:
     std::array<std::atomic<float>, kParameters> mValues;

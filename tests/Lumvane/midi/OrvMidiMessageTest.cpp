@@ -1,8 +1,9 @@
 // The keyboard protocol's messages: every builder's bytes and size, every
 // recogniser and field reader at its size limits, the identity reply and the
 // model numbers. Messages are built from the maker id constant.
+#include "KeyboardTestSupport.h"
+
 #include "Lumvane/midi/OrvMidiMessage.h"
-#include "Lumvane/midi/OrvSysex.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,8 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using keyboard_test::Bytes;
+using keyboard_test::hex;
 
 // F0, the maker id, the family, then `tail`, then F7.
 Bytes device(const Bytes& tail)
@@ -27,18 +29,6 @@ Bytes device(const Bytes& tail)
 Bytes bytesOf(const juce::MidiMessage& m) { return Bytes(m.getRawData(), m.getRawData() + m.getRawDataSize()); }
 
 juce::MidiMessage midi(const Bytes& b) { return juce::MidiMessage(b.data(), static_cast<int>(b.size())); }
-
-std::string hex(const Bytes& b)
-{
-    std::string s;
-    char two[4];
-    for (std::uint8_t v : b)
-    {
-        std::snprintf(two, sizeof two, "%02X ", v);
-        s += two;
-    }
-    return s;
-}
 
 struct BuilderCase
 {

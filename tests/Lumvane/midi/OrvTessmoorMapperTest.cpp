@@ -3,9 +3,9 @@
 // octave shift and the LEDs, and the forwarder that brings the render
 // thread's infos to the message thread.
 #include "KeyboardTestSupport.h"
+#include "StubFilter.h"
 
 #include "Lumvane/midi/OrvTessmoorMapper.h"
-#include "Lumvane/wrapper/juce_AudioFilterBase.h"
 
 #include "common/juce/JuceTestEnvironment.h"
 
@@ -32,34 +32,20 @@ ItemValues after(const ItemValues& all, std::size_t from)
 }
 
 // The player as the mapper sees it: parameter values and every write.
-class FakeFilter final : public AudioFilterBase
+class FakeFilter final : public StubFilter
 {
 public:
-    void initialiseFilterInfo(FilterInfo&) override {}
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(const AudioSampleBuffer&, AudioSampleBuffer&, bool, juce::MidiBuffer&) override {}
-    AudioFilterEditor* createEditor() override { return nullptr; }
     int getNumParameters() override { return 42; }
-    juce::String getParameterName(int) override { return {}; }
     float getParameter(int id) override
     {
         const auto it = values.find(id);
         return it != values.end() ? it->second : 0.0f;
     }
-    juce::String getParameterText(int) override { return {}; }
     void setParameter(int id, float value) override
     {
         values[id] = value;
         sets.emplace_back(id, value);
     }
-    int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 
     std::map<int, float> values;
     std::vector<Set> sets;

@@ -7,6 +7,7 @@
 
 #include "Lumvane/midi/OrvTessmoorMapper.h"
 
+#include "common/AllocCounter.h"
 #include "common/juce/JuceTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,33 @@ TEST_F(Mapper, APresetSwitchSendsItemValuesForParameters0To14)
     EXPECT_EQ(after(sets, before), expectedValues());
     EXPECT_EQ(sets[before], (std::pair<int, int>{48, 127}));
     EXPECT_TRUE(mapper.getQueuedRequests().isEmpty());
+}
+
+TEST_F(Mapper, TheKeyboardsAnswersOnTheRenderThreadAllocateNothing)
+{
+    connect();
+    mapper.getManager().startDetection(true); // so that an identity reply is taken too
+    using namespace orv;
+    const std::vector<Bytes> answers = {
+        device(kGroupItemValue, kResponse, {1, 20}),     device(kGroupControllerNumber, kResponse, {1, 74, 2, 71}),
+        device(kGroupOctaveShift, kResponse, {0x01}),    device(kGroupLedState, kResponse, {100, 1}),
+        identityReply(0x10, 2, {1, 0, 0, 0}),            device(kGroupMidiChannel, kResponse, {2}),
+    };
+    const juce::MidiMessage asMessage = midi(device(kGroupItemValue, kResponse, {2, 30}));
+    std::size_t allocations = 1;
+    std::thread render([&] {
+        testing_support::AllocationScope scope;
+        for (const Bytes& m : answers)
+            mapper.handleMidiData(m.data(), static_cast<int>(m.size()));
+        mapper.handleMidiMessage(nullptr, asMessage);
+        allocations = scope.count();
+    });
+    render.join();
+    if (testing_support::allocationCountingEnabled())
+    {
+        EXPECT_EQ(allocations, 0u);
+    }
+    EXPECT_EQ(mapper.getForwarder().deliverQueued(), 6) << "every answer but the identity reply became an info";
 }
 
 TEST_F(Mapper, ParameterChangesReachTheirItemsOnly)

@@ -8,6 +8,10 @@
 //   --timesig N/D        time signature (4/4)         --stopped       transport stopped
 //   --no-callbacks       offer no host callbacks      --no-init       do not initialise at start
 //   --smpte TYPE         SMPTE type of time stamps    --desc T:S:M    component description (aumu:Brim:Quen)
+//   --keyboard N         N MIDI outputs of the host for the plug-in, a simulated controller keyboard on
+//                        the last; its answers come back in the MIDI before each slice, and rendering keeps
+//                        to real time (see HostKeyboard.h for the lines printed)
+//   --keyboard-latency MS  --keyboard-silent  --keyboard-member 1..3   how the keyboard answers
 // Commands, carried out in order (the first failure stops the run, exit status 1):
 //   info                               version, channel configurations, views, latency
 //   list                               parameters with their information and values
@@ -20,6 +24,7 @@
 //   view SECONDS [--twice] [--screenshot F.png] [--drag X1 Y1 X2 Y2] [--close-unit-first]
 //   pump MILLISECONDS
 #include "tools/auhost/AuHost.h"
+#include "tools/auhost/HostKeyboard.h"
 #include "tools/auhost/HostView.h"
 #include "tools/auhost/LivePlay.h"
 
@@ -30,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -227,7 +233,7 @@ bool checked(OSStatus status, const std::string& what, std::string& error)
     return false;
 }
 
-bool runCommand(CAuHost& host, CCommandLine& args, std::string& error)
+bool runCommand(CAuHost& host, CHostKeyboard* keyboard, CCommandLine& args, std::string& error)
 {
     const std::string command = args.take();
     if (command == "info")
@@ -301,6 +307,15 @@ bool runCommand(CAuHost& host, CCommandLine& args, std::string& error)
             return error = "render needs OUT.wav SECONDS", false;
         if (!readEvents(args, request.events, error, nullptr, &request.buffers))
             return false;
+        if (keyboard != nullptr)
+        {
+            const UInt32 frames = host.settings().framesPerSlice;
+            keyboard->restartPacing();
+            request.sliceHook = [keyboard, frames](bool before) {
+                if (before)
+                    keyboard->beforeSlice(frames);
+            };
+        }
         std::vector<float> left, right;
         if (!checked(host.render(request, left, right), "Render", error))
             return false;
@@ -366,6 +381,8 @@ bool runCommand(CAuHost& host, CCommandLine& args, std::string& error)
 int main(int argc, char** argv)
 {
     HostSettings settings;
+    HostKeyboardSettings keyboardSettings;
+    bool withKeyboard = false;
     bool initialise = true;
     int i = 1;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i)
@@ -418,6 +435,27 @@ int main(int argc, char** argv)
             if (v == nullptr || !toUnsigned(v, count)) return usage("--smpte takes a type number");
             settings.smpteType = static_cast<UInt32>(count);
         }
+        else if (option == "--keyboard")
+        {
+            const char* v = value();
+            if (v == nullptr || !toUnsigned(v, count) || count == 0 || count > 16) return usage("--keyboard takes 1 to 16 outputs");
+            keyboardSettings.outputs = static_cast<int>(count);
+            withKeyboard = true;
+        }
+        else if (option == "--keyboard-latency")
+        {
+            const char* v = value();
+            if (v == nullptr || !toUnsigned(v, count) || count > 10000) return usage("--keyboard-latency takes 0 to 10000 ms");
+            keyboardSettings.latencyMs = static_cast<std::uint32_t>(count);
+        }
+        else if (option == "--keyboard-silent")
+            keyboardSettings.silent = true;
+        else if (option == "--keyboard-member")
+        {
+            const char* v = value();
+            if (v == nullptr || !toUnsigned(v, count) || count < 1 || count > 3) return usage("--keyboard-member takes 1 to 3");
+            keyboardSettings.member = static_cast<int>(count);
+        }
         else if (option == "--desc")
         {
             const char* v = value();
@@ -435,8 +473,11 @@ int main(int argc, char** argv)
         return usage("no component given");
 
     CAuHost host(settings);
+    std::unique_ptr<CHostKeyboard> keyboard;
+    if (withKeyboard)
+        keyboard = std::make_unique<CHostKeyboard>(host, keyboardSettings);
     std::string error;
-    if (!host.load(argv[i], error) || host.open(error) != noErr)
+    if (!host.load(argv[i], error) || (keyboard != nullptr && !keyboard->attach(error)) || host.open(error) != noErr)
     {
         std::fprintf(stderr, "auhost: %s\n", error.c_str());
         return 1;
@@ -456,7 +497,7 @@ int main(int argc, char** argv)
     int exitCode = 0;
     while (!args.done())
     {
-        if (!runCommand(host, args, error))
+        if (!runCommand(host, keyboard.get(), args, error))
         {
             std::printf("error: %s\n", error.c_str());
             exitCode = 1;
@@ -466,6 +507,8 @@ int main(int argc, char** argv)
     }
     host.pump(0);
     host.close();
+    if (keyboard != nullptr)
+        std::printf("%s\n", keyboard->summary().c_str());
     std::fflush(stdout);
     return exitCode;
 }

@@ -258,12 +258,27 @@ void CQuenvarInstrument::sendEvent(const juce::uint8* data, int size, int sample
     dispatch(effProcessEvents, 0, 0, &events, 0.0f);
 }
 
+void CQuenvarInstrument::releaseHeldNotes(IInstrumentMidi& midi)
+{
+    mReleasePending = false;
+    for (int channel = 0; channel < 16; ++channel)
+    {
+        const juce::uint8 status = static_cast<juce::uint8>(0xB0 | channel);
+        const juce::uint8 pedalUp[3] = {status, 64, 0};
+        const juce::uint8 allNotesOff[3] = {status, 123, 0};
+        sendEvent(pedalUp, 3, 0, 0, midi);
+        sendEvent(allNotesOff, 3, 0, 0, midi);
+    }
+}
+
 void CQuenvarInstrument::processBlock(const juce::AudioSampleBuffer&, juce::AudioSampleBuffer& output,
                                       bool accumulate, IInstrumentMidi& midi)
 {
     const int n = output.getNumSamples();
     if (n <= 0 || output.getNumChannels() < 2)
         return;
+    if (mReleasePending)
+        releaseHeldNotes(midi);
 
     float left[kSliceFrames] = {};
     float right[kSliceFrames] = {};

@@ -79,6 +79,11 @@ public:
     void processBlock(const juce::AudioSampleBuffer& input, juce::AudioSampleBuffer& output, bool accumulate,
                       IInstrumentMidi& midi);
 
+    // Render thread: before the next block it renders, the slot lifts the sustain
+    // pedal and sends all-notes-off on every MIDI channel, so that notes held when it
+    // stopped being heard (pedal, other channels) do not sound again.
+    void releaseHeldNotesBeforeNextBlock() { mReleasePending = true; }
+
     // One message to the engine at `deltaFrames` within the slice; controllers other
     // than 64 and 120..127 go back to the MIDI front end instead. Render thread.
     void sendVstEvent(juce::MidiMessage& message, int deltaFrames, IInstrumentMidi& midi);
@@ -101,7 +106,9 @@ protected:
     int mMapping[kNumMacros];
     float mBaseTune = 0.5f;
     CEngineBundle mBundle;
+    bool mReleasePending = false; // render thread only
 
 private:
+    void releaseHeldNotes(IInstrumentMidi& midi);
     void sendEvent(const juce::uint8* data, int size, int samplePosition, int deltaFrames, IInstrumentMidi& midi);
 };

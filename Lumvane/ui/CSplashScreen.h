@@ -1,0 +1,43 @@
+// The window shown while the player starts: the start-up picture and one line of
+// progress text. Message thread only. After deleteIn() it deletes itself once the
+// time has passed (looked at every 200 ms), fading out as it goes.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class CSplashScreen : public juce::Component, private juce::Timer
+{
+public:
+    static constexpr int kPollMs = 200;
+    static constexpr int kFadeMs = 1000;
+
+    // Not on the desktop yet; text "base text".
+    CSplashScreen();
+    ~CSplashScreen() override;
+
+    // Shows `image` centred on the screen in a borderless window of its size,
+    // in front without taking the focus, becomes the splash showing, and lets
+    // pending messages run so that it is drawn at once.
+    void show(juce::Image* image);
+    // Replaces the progress text and lets pending messages run.
+    void updateText(const juce::String& text);
+    // Deletes itself `milliseconds` from now.
+    void deleteIn(int milliseconds);
+    // Deletes the splash showing at once, if any.
+    static void deleteAllNow();
+    // The splash on the desktop, null when none.
+    static CSplashScreen* showing() { return sSplashShowing; }
+
+    const juce::String& getText() const { return mText; }
+    void paint(juce::Graphics& g) override;
+
+private:
+    void timerCallback() override;
+    static void dispatchPendingMessages();
+
+    juce::Image mImage;
+    juce::String mText{"base text"};
+    juce::Time mDeadline;
+
+    static CSplashScreen* sSplashShowing;
+};

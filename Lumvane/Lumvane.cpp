@@ -292,10 +292,10 @@ void Lumvane::handleMessage(const juce::Message& message)
         return;
     switch (posted->code)
     {
-    case kRecallSnapshot: recallSnapShot(posted->argument, false); break;
-    case kSaveSnapshot: saveSnapShot(posted->argument, false); break;
-    case kNextPreset: changeToNextPreset(false); break;
-    case kPreviousPreset: changeToPreviousPreset(false); break;
+    case kPostRecallSnapshot: recallSnapShot(posted->argument, false); break;
+    case kPostSaveSnapshot: saveSnapShot(posted->argument, false); break;
+    case kPostNextPreset: changeToNextPreset(false); break;
+    case kPostPreviousPreset: changeToPreviousPreset(false); break;
     default: break;
     }
 }
@@ -306,7 +306,7 @@ void Lumvane::saveSnapShot(int n, bool posted)
 {
     if (posted)
     {
-        postMessage(new CPlayerMessage(kSaveSnapshot, n));
+        postMessage(new CPlayerMessage(kPostSaveSnapshot, n));
         return;
     }
     // Storing the playing state comes with the state element.
@@ -316,7 +316,7 @@ void Lumvane::recallSnapShot(int n, bool posted)
 {
     if (posted)
     {
-        postMessage(new CPlayerMessage(kRecallSnapshot, n));
+        postMessage(new CPlayerMessage(kPostRecallSnapshot, n));
         return;
     }
     // Applying a stored state comes with the state element.

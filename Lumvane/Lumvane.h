@@ -59,10 +59,10 @@ public:
     // The posted messages: code and argument.
     enum EMessage
     {
-        kRecallSnapshot = 0,
-        kSaveSnapshot = 1,
-        kNextPreset = 2,
-        kPreviousPreset = 3,
+        kPostRecallSnapshot = 0,
+        kPostSaveSnapshot = 1,
+        kPostNextPreset = 2,
+        kPostPreviousPreset = 3,
     };
 
     Lumvane();

@@ -132,7 +132,7 @@ void Lumvane::changeToNextPreset(bool posted)
 {
     if (posted)
     {
-        postMessage(new CPlayerMessage(kNextPreset, 0));
+        postMessage(new CPlayerMessage(kPostNextPreset, 0));
         return;
     }
     if (mPresetManager == nullptr)
@@ -146,7 +146,7 @@ void Lumvane::changeToPreviousPreset(bool posted)
 {
     if (posted)
     {
-        postMessage(new CPlayerMessage(kPreviousPreset, 0));
+        postMessage(new CPlayerMessage(kPostPreviousPreset, 0));
         return;
     }
     if (mPresetManager == nullptr)

@@ -6,6 +6,7 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 }
 
 CSplashScreen* CSplashScreen::sSplashShowing = nullptr;
+CSplashScreen* CSplashScreen::sSplashFading = nullptr;
 
 namespace {
 constexpr int kMaxDispatched = 1000;
@@ -18,14 +19,8 @@ CSplashScreen::~CSplashScreen()
     stopTimer();
     if (sSplashShowing == this)
         sSplashShowing = nullptr;
-    if (isOnDesktop() && isShowing())
-    {
-        // A picture of the window fades out while it shrinks to a tenth.
-        const juce::Rectangle<int> bounds = getBounds();
-        const juce::Rectangle<int> shrunk = bounds.withSizeKeepingCentre(juce::jmax(1, bounds.getWidth() / 10),
-                                                                         juce::jmax(1, bounds.getHeight() / 10));
-        juce::Desktop::getInstance().getAnimator().animateComponent(this, shrunk, 0.0f, kFadeMs, true, 1.0, 1.0);
-    }
+    if (sSplashFading == this)
+        sSplashFading = nullptr;
 }
 
 void CSplashScreen::dispatchPendingMessages()
@@ -43,6 +38,7 @@ void CSplashScreen::show(juce::Image* image)
     setAlwaysOnTop(false);
     setVisible(true);
     centreWithSize(juce::jmax(1, mImage.getWidth()), juce::jmax(1, mImage.getHeight()));
+    mShownBounds = getBounds();
     addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
     toFront(false);
     sSplashShowing = this;
@@ -65,28 +61,56 @@ void CSplashScreen::deleteIn(int milliseconds)
 
 void CSplashScreen::deleteAllNow()
 {
-    if (CSplashScreen* splash = sSplashShowing)
-    {
-        splash->stopTimer();
+    delete sSplashShowing;
+    delete sSplashFading;
+}
+
+void CSplashScreen::startFading()
+{
+    stopTimer();
+    if (sSplashShowing == this)
         sSplashShowing = nullptr;
-        delete splash;
+    if (!isOnDesktop())
+    {
+        delete this;
+        return;
     }
+    delete sSplashFading;
+    sSplashFading = this;
+    mFadingOut = true;
+    mFadeStart = juce::Time::getMillisecondCounter();
+    startTimer(kFadeStepMs);
 }
 
 void CSplashScreen::timerCallback()
 {
-    if (juce::Time::getCurrentTime() <= mDeadline)
+    if (!mFadingOut)
+    {
+        if (juce::Time::getCurrentTime() > mDeadline)
+            startFading();
         return;
-    stopTimer();
-    if (sSplashShowing == this)
-        sSplashShowing = nullptr;
-    delete this;
+    }
+    const float progress = static_cast<float>(juce::Time::getMillisecondCounter() - mFadeStart) / kFadeMs;
+    if (progress >= 1.0f)
+    {
+        delete this;
+        return;
+    }
+    // Shrinks towards a tenth of its size, around its centre, as it fades.
+    const float scale = 1.0f - 0.9f * progress;
+    setAlpha(1.0f - progress);
+    setBounds(mShownBounds.withSizeKeepingCentre(juce::jmax(1, juce::roundToInt(mShownBounds.getWidth() * scale)),
+                                                 juce::jmax(1, juce::roundToInt(mShownBounds.getHeight() * scale))));
 }
 
 void CSplashScreen::paint(juce::Graphics& g)
 {
+    // Drawn at the picture's size, scaled to the window (which shrinks as it fades).
+    if (mImage.isValid() && mImage.getWidth() > 0)
+        g.addTransform(juce::AffineTransform::scale(static_cast<float>(getWidth()) / mImage.getWidth(),
+                                                    static_cast<float>(getHeight()) / mImage.getHeight()));
     if (mImage.isValid())
-        g.drawImage(mImage, 0, 0, getWidth(), getHeight(), 0, 0, mImage.getWidth(), mImage.getHeight());
+        g.drawImageAt(mImage, 0, 0);
     g.setColour(juce::Colours::black.withMultipliedAlpha(0.8f));
     g.setFont(juce::Font(12.0f));
     g.drawFittedText(mText, 253, 175, 250, 19, juce::Justification::centredLeft, 1, 0.7f);

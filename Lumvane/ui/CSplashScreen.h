@@ -1,6 +1,8 @@
 // The window shown while the player starts: the start-up picture and one line of
-// progress text. Message thread only. After deleteIn() it deletes itself once the
-// time has passed (looked at every 200 ms), fading out as it goes.
+// progress text. Message thread only. After deleteIn() it goes once the time has
+// passed (looked at every 200 ms): it fades out over one second while it shrinks
+// to a tenth of its size, then deletes itself. deleteAllNow() deletes a splash
+// showing or fading at once, so none outlives the player that showed it.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,6 +12,7 @@ class CSplashScreen : public juce::Component, private juce::Timer
 public:
     static constexpr int kPollMs = 200;
     static constexpr int kFadeMs = 1000;
+    static constexpr int kFadeStepMs = 30;
 
     // Not on the desktop yet; text "base text".
     CSplashScreen();
@@ -23,21 +26,27 @@ public:
     void updateText(const juce::String& text);
     // Deletes itself `milliseconds` from now.
     void deleteIn(int milliseconds);
-    // Deletes the splash showing at once, if any.
+    // Deletes the splash showing, and one still fading out, at once.
     static void deleteAllNow();
-    // The splash on the desktop, null when none.
+    // The splash on the desktop, null when none (a splash fading out is not).
     static CSplashScreen* showing() { return sSplashShowing; }
+    static CSplashScreen* fading() { return sSplashFading; }
 
     const juce::String& getText() const { return mText; }
     void paint(juce::Graphics& g) override;
 
 private:
     void timerCallback() override;
+    void startFading();
     static void dispatchPendingMessages();
 
     juce::Image mImage;
     juce::String mText{"base text"};
     juce::Time mDeadline;
+    juce::Rectangle<int> mShownBounds;
+    juce::uint32 mFadeStart = 0;
+    bool mFadingOut = false;
 
     static CSplashScreen* sSplashShowing;
+    static CSplashScreen* sSplashFading;
 };

@@ -434,6 +434,7 @@ int main(int argc, char** argv)
     if (i >= argc)
         return usage("no component given");
 
+    prepareDisplay();
     CAuHost host(settings);
     std::string error;
     if (!host.load(argv[i], error) || host.open(error) != noErr)

@@ -47,7 +47,14 @@ juce::String askName(IQuenvarPlugin* plugin, Ask ask)
 
 CQuenvarInstrument::CQuenvarInstrument()
 {
-    std::fill(std::begin(mMapping), std::end(mMapping), 0);
+    const int none[kNumMacros] = {};
+    storeMapping(none);
+}
+
+void CQuenvarInstrument::storeMapping(const int* mapping)
+{
+    for (int i = 0; i < kNumMacros; ++i)
+        mMapping[i].store(mapping[i], std::memory_order_relaxed);
 }
 
 CQuenvarInstrument::~CQuenvarInstrument()
@@ -103,7 +110,7 @@ juce::String CQuenvarInstrument::getParameterName(int index, bool isEngineIndex)
 {
     if (!isEngineIndex)
     {
-        index = isMacro(index) ? mMapping[index] : -1;
+        index = isMacro(index) ? getMapping(index) : -1;
         if (index < 0)
             return "none";
     }
@@ -114,7 +121,7 @@ juce::String CQuenvarInstrument::getParameterLongName(int index, bool isEngineIn
 {
     if (!isEngineIndex)
     {
-        index = isMacro(index) ? mMapping[index] : -1;
+        index = isMacro(index) ? getMapping(index) : -1;
         if (index < 0)
             return "none";
     }

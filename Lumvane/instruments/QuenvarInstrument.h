@@ -13,6 +13,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
+
 class CQPreset;
 
 class CQuenvarInstrument : public IPerfParam
@@ -92,7 +94,7 @@ public:
     static void setEstimatedTempo(double tempo) { CEngineHost::setEstimatedTempo(tempo); }
 
     // The engine parameter that macro `param` (0..16) drives; negative: none.
-    int getMapping(int param) const { return mMapping[param]; }
+    int getMapping(int param) const { return mMapping[param].load(std::memory_order_relaxed); }
 
 protected:
     // Asks the engine whether `bank`, `subBank` and `preset` address one of its presets.
@@ -102,9 +104,14 @@ protected:
     // The type-dependent half of setPreset: adapts the current program.
     void adaptProgramFor(const CQPreset& preset);
 
+    // Writes the 17 entries of a mapping.
+    void storeMapping(const int* mapping);
+
     IQuenvarPlugin* mPlugin = nullptr;
-    int mMapping[kNumMacros];
-    float mBaseTune = 0.5f;
+    // Written on the message thread (preset switches), read by every thread that
+    // sets or reads a macro: each entry and the base tune are atomic.
+    std::atomic<int> mMapping[kNumMacros];
+    std::atomic<float> mBaseTune{0.5f};
     CEngineBundle mBundle;
     bool mReleasePending = false; // render thread only
 

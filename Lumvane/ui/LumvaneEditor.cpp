@@ -2,7 +2,6 @@
 
 #include "Lumvane/Lumvane.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {

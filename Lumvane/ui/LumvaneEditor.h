@@ -51,6 +51,8 @@ public:
 
     void paint(juce::Graphics& g) override;
 
+    // The player, as the panels reach it.
+    IQuenvarInstrument* getInstrument() const { return mInstrument; }
     int getCurrentPage() const { return mCurrentPage; }
     int getBrowseFocus() const { return mBrowseFocus; }
 

@@ -134,6 +134,7 @@ TEST_F(Editor, ThePageIsOfTheFullSize)
     EXPECT_EQ(editor->getHeight(), 700);
     EXPECT_EQ(editor->getCurrentPage(), 2);
     EXPECT_EQ(editor->getOwnerFilter(), &player);
+    EXPECT_EQ(editor->getInstrument(), static_cast<IQuenvarInstrument*>(&player));
 }
 
 } // namespace

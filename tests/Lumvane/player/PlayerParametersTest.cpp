@@ -36,10 +36,13 @@ protected:
         return *editor;
     }
 
+    // The editor goes first: it must not outlive its player.
     void TearDown() override
     {
-        stop();
+        if (player != nullptr)
+            player->activeEditor = nullptr;
         editor.reset();
+        stop();
     }
 
     std::unique_ptr<CRecordingEditor> editor;

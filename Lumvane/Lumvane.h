@@ -197,6 +197,7 @@ private:
     IQuenvarEditor* activeQuenvarEditor() const;
     void deliverToEditor(int id, float value);
     void waitForHandOver();
+    void changeToNeighbour(int step, bool posted);
     void setOctaveShift(float value);
     void renderHandOver(const CSlotHandOver::State& state, const AudioSampleBuffer& input, AudioSampleBuffer& output,
                         bool accumulateOutput);

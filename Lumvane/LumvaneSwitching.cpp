@@ -128,34 +128,26 @@ void Lumvane::setPreset(CQPreset* preset)
     hostUpdateDisplay();
 }
 
-void Lumvane::changeToNextPreset(bool posted)
-{
-    if (posted)
-    {
-        postMessage(new CPlayerMessage(kPostNextPreset, 0));
-        return;
-    }
-    if (mPresetManager == nullptr)
-        return;
-    const int index = mPresetManager->getIndiceForPreset(mCurrentPreset);
-    if (CQPreset* next = mPresetManager->getPreset(index + 1))
-        setPreset(next);
-}
+void Lumvane::changeToNextPreset(bool posted) { changeToNeighbour(1, posted); }
 
-void Lumvane::changeToPreviousPreset(bool posted)
+void Lumvane::changeToPreviousPreset(bool posted) { changeToNeighbour(-1, posted); }
+
+// The preset `step` places away in the result list; nothing past either end, and
+// nothing before the current preset when it is not in the list.
+void Lumvane::changeToNeighbour(int step, bool posted)
 {
     if (posted)
     {
-        postMessage(new CPlayerMessage(kPostPreviousPreset, 0));
+        postMessage(new CPlayerMessage(step > 0 ? kPostNextPreset : kPostPreviousPreset, 0));
         return;
     }
     if (mPresetManager == nullptr)
         return;
     const int index = mPresetManager->getIndiceForPreset(mCurrentPreset);
-    if (index < 0)
+    if (index < 0 && step < 0)
         return;
-    if (CQPreset* previous = mPresetManager->getPreset(index - 1))
-        setPreset(previous);
+    if (CQPreset* neighbour = mPresetManager->getPreset(index + step))
+        setPreset(neighbour);
 }
 
 void Lumvane::presetManagerMessage(int what, int, int b, const void* p)

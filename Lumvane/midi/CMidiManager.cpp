@@ -333,19 +333,14 @@ int CMidiManager::buttonValue(int cc, int value)
     return value > 64 ? 127 : -1;
 }
 
-void CMidiManager::handleControlEvent(const juce::uint8* data, int size, int position, bool copied)
+bool CMidiManager::queueButtonOrBrowse(int param, int cc, int value)
 {
-    const int cc = data[1];
-    const int value = data[2];
-    const int param = parameterOf(cc);
-    if (param < 0)
-        return;
     if (isButton(param))
     {
         const int press = buttonValue(cc, value);
         if (press >= 0)
             queue(kParameter, param, press);
-        return;
+        return true;
     }
     if (param == player_params::kBrowse)
     {
@@ -353,8 +348,17 @@ void CMidiManager::handleControlEvent(const juce::uint8* data, int size, int pos
             queue(kParameter, param, 127);
         else if (value == 65)
             queue(kParameter, param, -127);
-        return;
+        return true;
     }
+    return false;
+}
+
+void CMidiManager::handleControlEvent(const juce::uint8* data, int size, int position, bool copied)
+{
+    const int cc = data[1];
+    const int param = parameterOf(cc);
+    if (param < 0 || queueButtonOrBrowse(param, cc, data[2]))
+        return;
     // Applied when the slot meets it at its place in the block (processControlEvent).
     if (!copied)
         copyToOutput(data, size, position);
@@ -367,23 +371,8 @@ void CMidiManager::processControlEvent(juce::MidiMessage& message)
     const int cc = message.getControllerNumber();
     const int value = message.getControllerValue();
     const int param = parameterOf(cc);
-    if (param < 0)
+    if (param < 0 || queueButtonOrBrowse(param, cc, value))
         return;
-    if (isButton(param))
-    {
-        const int press = buttonValue(cc, value);
-        if (press >= 0)
-            queue(kParameter, param, press);
-        return;
-    }
-    if (param == player_params::kBrowse)
-    {
-        if (value == 1 || value == 127)
-            queue(kParameter, param, 127);
-        else if (value == 65)
-            queue(kParameter, param, -127);
-        return;
-    }
     reportParameter(param, static_cast<float>(value) / 127.0f);
 }
 

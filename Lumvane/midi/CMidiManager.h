@@ -121,6 +121,9 @@ private:
     void handleControlEvent(const juce::uint8* data, int size, int position, bool copied);
     // Press or release of a button-like parameter from a controller value; -1 none.
     int buttonValue(int cc, int value);
+    // Buttons and the browse encoder go to the message thread through the event
+    // ring; false for any other parameter.
+    bool queueButtonOrBrowse(int param, int cc, int value);
     void dispatchEvent(int type, int a, int b);
     void post(int type, int a, int b);
     void reportParameter(int param, float value);

@@ -1,8 +1,7 @@
 // The host driving the probe component end to end: as a command-line tool in
 // processes of its own, and in this process through its library.
 #include "HostTestSupport.h"
-#include "RenderHooks.h"
-#include "common/AllocCounter.h"
+#include "SliceCounts.h"
 #include "tools/auhost/AuHost.h"
 #include "tools/auhost/HostView.h"
 #include "tools/auhost/probe/ProbeReport.h"
@@ -187,16 +186,8 @@ TEST_F(HostTool, ViewOpenedTwiceReplacesItsEditorAndShowsIt)
         colours.insert((rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2]);
     EXPECT_GT(colours.size(), 50u) << "the editor did not paint";
     // The title is drawn in light text on the dark top of the gradient.
-    const auto brightness = [&](int x, int y) {
-        const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-        return p[0] + p[1] + p[2];
-    };
-    int lightPixels = 0;
-    for (int y = 18; y < 44; ++y)
-        for (int x = 20; x < 180; ++x)
-            lightPixels += brightness(x, y) > 600 ? 1 : 0;
-    EXPECT_GT(lightPixels, 100);
-    EXPECT_LT(brightness(5, 5), 300);
+    EXPECT_GT(countBrighter(rgb, width, 20, 18, 180, 44, 600), 100);
+    EXPECT_LT(brightness(rgb, width, 5, 5), 300);
 }
 
 TEST_F(HostTool, ViewThatOutlivesItsUnitLetsGoFirst)
@@ -270,41 +261,13 @@ TEST_F(HostInProcess, RenderAllocatesNothingAndTakesOnlyTheCallbackLock)
     ASSERT_TRUE(parseScript("0 on 60 100; 0.3 on 64 90; 0.5 cc 1 20; 0.9 cc 1 90; 1.0 set 1 0.5; 1.2 off 60; "
                             "1.5 bend 9000; 2 off 64; 2.2 on 67 80; 2.6 midi B0 7B 00",
                             request.events, error)) << error;
-    std::size_t slices = 0, heapCalls = 0, operatorNews = 0, worstLocks = 0, fewestLocks = 1000;
-    std::optional<testing_support::AllocationScope> scope;
-    std::size_t heapAtStart = 0, locksAtStart = 0;
-    request.sliceHook = [&](bool before) {
-        if (before)
-        {
-            heapAtStart = render_hooks::heapCalls();
-            locksAtStart = render_hooks::mutexLocks();
-            scope.emplace();
-            render_hooks::arm(true);
-            return;
-        }
-        render_hooks::arm(false);
-        const std::size_t news = scope->count();
-        scope.reset();
-        // The first slices may still warm up lazily created things.
-        if (++slices <= 4)
-            return;
-        operatorNews += news;
-        heapCalls += render_hooks::heapCalls() - heapAtStart;
-        const std::size_t locks = render_hooks::mutexLocks() - locksAtStart;
-        worstLocks = std::max(worstLocks, locks);
-        fewestLocks = std::min(fewestLocks, locks);
-    };
+    CSliceCounts counts;
+    request.sliceHook = counts.hook();
     std::vector<float> left, right;
     ASSERT_EQ(host->render(request, left, right), noErr);
-    ASSERT_GT(slices, 200u);
+    ASSERT_GT(counts.slices, 200u);
     EXPECT_GT(peak(left), 0.05);
-    EXPECT_EQ(operatorNews, 0u);
-    if (render_hooks::available())
-    {
-        EXPECT_EQ(heapCalls, 0u);
-        EXPECT_EQ(worstLocks, 1u) << "a lock besides the callback lock";
-        EXPECT_EQ(fewestLocks, 1u);
-    }
+    EXPECT_RENDER_THREAD_WAS_CLEAN(counts);
     EXPECT_EQ(report().midiEventsReceived, 9); // every event but the automation
 }
 

@@ -3,8 +3,7 @@
 // command-line tool in processes of its own, and in this process with the render
 // thread's heap calls and locks counted.
 #include "HostTestSupport.h"
-#include "RenderHooks.h"
-#include "common/AllocCounter.h"
+#include "SliceCounts.h"
 #include "tools/auhost/AuHost.h"
 #include "tools/auhost/HostView.h"
 
@@ -13,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <set>
 #include <thread>
 
@@ -142,16 +140,8 @@ TEST_F(PlayerComponent, TheViewShowsTheEditorPage)
     EXPECT_EQ(width, 700);
     EXPECT_EQ(height, 700);
     // The dark page, its title in light text on the bar at the top.
-    const auto brightness = [&](int x, int y) {
-        const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-        return p[0] + p[1] + p[2];
-    };
-    int light = 0;
-    for (int y = 4; y < 20; ++y)
-        for (int x = 8; x < 90; ++x)
-            light += brightness(x, y) > 450 ? 1 : 0;
-    EXPECT_GT(light, 40);
-    EXPECT_LT(brightness(350, 400), 200);
+    EXPECT_GT(countBrighter(rgb, width, 8, 4, 90, 20, 450), 40);
+    EXPECT_LT(brightness(rgb, width, 350, 400), 200);
 }
 
 // In this process: the render thread takes the callback lock once per slice and
@@ -175,47 +165,20 @@ TEST_F(PlayerComponent, RenderingTakesOnlyTheCallbackLockAndNoHeapAcrossASwitch)
                             "1.0 cc 21 0; 1.1 cc 21 127; 1.2 on 64 90; 1.8 off 64",
                             request.events, error))
         << error;
-    std::size_t slices = 0, heapCalls = 0, operatorNews = 0, worstLocks = 0, fewestLocks = 1000;
-    std::optional<testing_support::AllocationScope> scope;
-    std::size_t heapAtStart = 0, locksAtStart = 0;
-    request.sliceHook = [&](bool before) {
-        if (before)
-        {
-            heapAtStart = render_hooks::heapCalls();
-            locksAtStart = render_hooks::mutexLocks();
-            scope.emplace();
-            render_hooks::arm(true);
-            return;
-        }
-        render_hooks::arm(false);
-        const std::size_t news = scope->count();
-        scope.reset();
-        ++slices;
-        // The slices with the Next Preset presses: the message thread switches
-        // while the following slices render.
-        if (slices == 18 || slices == 95)
+    CSliceCounts counts;
+    // The slices with the Next Preset presses: the message thread switches while
+    // the following slices render.
+    request.sliceHook = counts.hook([](std::size_t slice) {
+        if (slice == 18 || slice == 95)
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (slices <= 4)
-            return;
-        operatorNews += news;
-        heapCalls += render_hooks::heapCalls() - heapAtStart;
-        const std::size_t locks = render_hooks::mutexLocks() - locksAtStart;
-        worstLocks = std::max(worstLocks, locks);
-        fewestLocks = std::min(fewestLocks, locks);
-    };
+    });
     std::vector<float> left, right;
     ASSERT_EQ(auHost.render(request, left, right), noErr);
     auHost.close();
 
-    EXPECT_GT(slices, 150u);
+    EXPECT_GT(counts.slices, 150u);
     EXPECT_GT(peak(left), 0.01);
-    EXPECT_EQ(operatorNews, 0u);
-    if (render_hooks::available())
-    {
-        EXPECT_EQ(heapCalls, 0u);
-        EXPECT_EQ(worstLocks, 1u) << "a lock besides the callback lock";
-        EXPECT_EQ(fewestLocks, 1u);
-    }
+    EXPECT_RENDER_THREAD_WAS_CLEAN(counts);
     // Both switches told the host the macro values (Decay among them, which nothing else moves).
     int levelChanges = 0;
     for (const std::string& line : notifications)

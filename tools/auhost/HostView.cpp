@@ -1,5 +1,7 @@
 #include "tools/auhost/HostView.h"
 
+#include "platform/x11/BareXServer.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
@@ -186,6 +188,13 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     return std::fclose(file) == 0;
 }
 
+void prepareDisplay()
+{
+    XInitThreads();
+    XSetErrorHandler(reportXError);
+    platform::x11::prepareBareXServer();
+}
+
 bool runView(CAuHost& host, const ViewRequest& request, std::string& error)
 {
     if (host.viewEntry() == nullptr)
@@ -203,8 +212,7 @@ bool runView(CAuHost& host, const ViewRequest& request, std::string& error)
     std::vector<ComponentDescription> views(size / sizeof(ComponentDescription));
     AudioUnitGetProperty(host.unit(), kAudioUnitProperty_GetUIComponentList, kAudioUnitScope_Global, 0, views.data(), &size);
 
-    XInitThreads();
-    XSetErrorHandler(reportXError);
+    prepareDisplay();
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
     {

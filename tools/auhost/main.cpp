@@ -472,6 +472,7 @@ int main(int argc, char** argv)
     if (i >= argc)
         return usage("no component given");
 
+    prepareDisplay();
     CAuHost host(settings);
     std::unique_ptr<CHostKeyboard> keyboard;
     if (withKeyboard)

@@ -1,8 +1,7 @@
 // The host driving the probe component end to end: as a command-line tool in
 // processes of its own, and in this process through its library.
-#include "RenderHooks.h"
-#include "common/AllocCounter.h"
-#include "common/TempFolders.h"
+#include "HostTestSupport.h"
+#include "SliceCounts.h"
 #include "tools/auhost/AuHost.h"
 #include "tools/auhost/HostView.h"
 #include "tools/auhost/probe/ProbeReport.h"
@@ -25,93 +24,10 @@
 
 namespace {
 
+using namespace host_test;
 using testing_support::TempFolders;
 
-const std::string kHost = AUHOST_PATH;
 const std::string kProbe = PROBE_PATH;
-
-struct HostRun
-{
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-HostRun runHost(const TempFolders& folders, const std::string& arguments)
-{
-    const std::string out = folders.root() + "/stdout.txt";
-    const std::string err = folders.root() + "/stderr.txt";
-    const std::string command = "'" + kHost + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-    const int status = std::system(command.c_str());
-    HostRun run;
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = TempFolders::readFile(out);
-    run.err = TempFolders::readFile(err);
-    return run;
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// Index of the first line equal to `line` (or starting with it), -1 when absent.
-int lineIndex(const std::vector<std::string>& all, const std::string& line, bool prefix = false)
-{
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (prefix ? all[i].rfind(line, 0) == 0 : all[i] == line)
-            return static_cast<int>(i);
-    return -1;
-}
-
-struct Wav
-{
-    int rate = 0;
-    int channels = 0;
-    std::vector<float> left, right;
-};
-
-Wav readWav(const std::string& path)
-{
-    Wav wav;
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        return wav;
-    wav.rate = info.samplerate;
-    wav.channels = info.channels;
-    std::vector<float> frames(static_cast<std::size_t>(info.frames) * info.channels);
-    sf_readf_float(file, frames.data(), info.frames);
-    sf_close(file);
-    for (sf_count_t i = 0; i < info.frames; ++i)
-    {
-        wav.left.push_back(frames[static_cast<std::size_t>(i * info.channels)]);
-        wav.right.push_back(frames[static_cast<std::size_t>(i * info.channels + info.channels - 1)]);
-    }
-    return wav;
-}
-
-double rms(const std::vector<float>& s, std::size_t from, std::size_t to)
-{
-    double sum = 0;
-    for (std::size_t i = from; i < to && i < s.size(); ++i)
-        sum += static_cast<double>(s[i]) * s[i];
-    return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
-}
-
-double peak(const std::vector<float>& s)
-{
-    double p = 0;
-    for (float v : s)
-        p = std::max(p, static_cast<double>(std::fabs(v)));
-    return p;
-}
 
 // ---- the command-line host ------------------------------------------------------
 
@@ -227,20 +143,6 @@ TEST_F(HostTool, LivePlaySaysPlainlyWhenThereIsNoSoundCard)
     EXPECT_TRUE(contains(run.out, "version 0x00020500")); // the run goes on
 }
 
-bool readPng(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgb)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    rgb.resize(PNG_IMAGE_SIZE(image));
-    const bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return ok;
-}
-
 TEST_F(HostTool, ViewOpenedTwiceReplacesItsEditorAndShowsIt)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -284,16 +186,8 @@ TEST_F(HostTool, ViewOpenedTwiceReplacesItsEditorAndShowsIt)
         colours.insert((rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2]);
     EXPECT_GT(colours.size(), 50u) << "the editor did not paint";
     // The title is drawn in light text on the dark top of the gradient.
-    const auto brightness = [&](int x, int y) {
-        const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-        return p[0] + p[1] + p[2];
-    };
-    int lightPixels = 0;
-    for (int y = 18; y < 44; ++y)
-        for (int x = 20; x < 180; ++x)
-            lightPixels += brightness(x, y) > 600 ? 1 : 0;
-    EXPECT_GT(lightPixels, 100);
-    EXPECT_LT(brightness(5, 5), 300);
+    EXPECT_GT(countBrighter(rgb, width, 20, 18, 180, 44, 600), 100);
+    EXPECT_LT(brightness(rgb, width, 5, 5), 300);
 }
 
 TEST_F(HostTool, ViewThatOutlivesItsUnitLetsGoFirst)
@@ -367,41 +261,13 @@ TEST_F(HostInProcess, RenderAllocatesNothingAndTakesOnlyTheCallbackLock)
     ASSERT_TRUE(parseScript("0 on 60 100; 0.3 on 64 90; 0.5 cc 1 20; 0.9 cc 1 90; 1.0 set 1 0.5; 1.2 off 60; "
                             "1.5 bend 9000; 2 off 64; 2.2 on 67 80; 2.6 midi B0 7B 00",
                             request.events, error)) << error;
-    std::size_t slices = 0, heapCalls = 0, operatorNews = 0, worstLocks = 0, fewestLocks = 1000;
-    std::optional<testing_support::AllocationScope> scope;
-    std::size_t heapAtStart = 0, locksAtStart = 0;
-    request.sliceHook = [&](bool before) {
-        if (before)
-        {
-            heapAtStart = render_hooks::heapCalls();
-            locksAtStart = render_hooks::mutexLocks();
-            scope.emplace();
-            render_hooks::arm(true);
-            return;
-        }
-        render_hooks::arm(false);
-        const std::size_t news = scope->count();
-        scope.reset();
-        // The first slices may still warm up lazily created things.
-        if (++slices <= 4)
-            return;
-        operatorNews += news;
-        heapCalls += render_hooks::heapCalls() - heapAtStart;
-        const std::size_t locks = render_hooks::mutexLocks() - locksAtStart;
-        worstLocks = std::max(worstLocks, locks);
-        fewestLocks = std::min(fewestLocks, locks);
-    };
+    CSliceCounts counts;
+    request.sliceHook = counts.hook();
     std::vector<float> left, right;
     ASSERT_EQ(host->render(request, left, right), noErr);
-    ASSERT_GT(slices, 200u);
+    ASSERT_GT(counts.slices, 200u);
     EXPECT_GT(peak(left), 0.05);
-    EXPECT_EQ(operatorNews, 0u);
-    if (render_hooks::available())
-    {
-        EXPECT_EQ(heapCalls, 0u);
-        EXPECT_EQ(worstLocks, 1u) << "a lock besides the callback lock";
-        EXPECT_EQ(fewestLocks, 1u);
-    }
+    EXPECT_RENDER_THREAD_WAS_CLEAN(counts);
     EXPECT_EQ(report().midiEventsReceived, 9); // every event but the automation
 }
 

@@ -92,14 +92,70 @@ void CBubble::moveKeepingArrow(int dx, int dy)
     repaint();
 }
 
+namespace {
+
+// A rounded body with an arrow on one side; the arrow's base slides along
+// that side (clear of the corners) so that the arrow reaches `tip` even when
+// the tip lies level with a corner.
+juce::Path bubblePath(juce::Rectangle<float> body, juce::Point<float> tip, CBubble::Placement placement, float corner,
+                      float halfBase)
+{
+    const float x0 = body.getX(), y0 = body.getY(), x1 = body.getRight(), y1 = body.getBottom();
+    auto along = [&](float value, float low, float high) {
+        return juce::jlimit(low + corner + halfBase, juce::jmax(low + corner + halfBase, high - corner - halfBase), value);
+    };
+    juce::Path p;
+    p.startNewSubPath(x0 + corner, y0);
+    if (placement == CBubble::below) // arrow on the top side
+    {
+        const float c = along(tip.x, x0, x1);
+        p.lineTo(c - halfBase, y0);
+        p.lineTo(tip);
+        p.lineTo(c + halfBase, y0);
+    }
+    p.lineTo(x1 - corner, y0);
+    p.quadraticTo(x1, y0, x1, y0 + corner);
+    if (placement == CBubble::left) // arrow on the right side
+    {
+        const float c = along(tip.y, y0, y1);
+        p.lineTo(x1, c - halfBase);
+        p.lineTo(tip);
+        p.lineTo(x1, c + halfBase);
+    }
+    p.lineTo(x1, y1 - corner);
+    p.quadraticTo(x1, y1, x1 - corner, y1);
+    if (placement == CBubble::above) // arrow on the bottom side
+    {
+        const float c = along(tip.x, x0, x1);
+        p.lineTo(c + halfBase, y1);
+        p.lineTo(tip);
+        p.lineTo(c - halfBase, y1);
+    }
+    p.lineTo(x0 + corner, y1);
+    p.quadraticTo(x0, y1, x0, y1 - corner);
+    if (placement == CBubble::right) // arrow on the left side
+    {
+        const float c = along(tip.y, y0, y1);
+        p.lineTo(x0, c + halfBase);
+        p.lineTo(tip);
+        p.lineTo(x0, c - halfBase);
+    }
+    p.lineTo(x0, y0 + corner);
+    p.quadraticTo(x0, y0, x0 + corner, y0);
+    p.closeSubPath();
+    return p;
+}
+
+} // namespace
+
 void CBubble::paint(juce::Graphics& g)
 {
     const auto local = getLocalBounds().toFloat();
     const auto body = mContent.toFloat().expanded(static_cast<float>(kMargin) - 0.5f).getIntersection(local.reduced(0.5f));
-    const auto tip = juce::Point<float>(juce::jlimit(local.getX(), local.getRight(), static_cast<float>(mTip.x)),
-                                        juce::jlimit(local.getY(), local.getBottom(), static_cast<float>(mTip.y)));
-    juce::Path bubble;
-    bubble.addBubble(body, local, tip, 4.0f, juce::jmin(10.0f, body.getWidth() * 0.3f, body.getHeight() * 0.3f));
+    // The tip may lie on the far edge; keep it on the last pixel.
+    const auto tip = juce::Point<float>(juce::jlimit(local.getX(), local.getRight() - 0.5f, static_cast<float>(mTip.x)),
+                                        juce::jlimit(local.getY(), local.getBottom() - 0.5f, static_cast<float>(mTip.y)));
+    const auto bubble = bubblePath(body, tip, mPlacement, 4.0f, 6.0f);
     g.setColour(findColour(juce::TooltipWindow::backgroundColourId).withMultipliedAlpha(0.9f));
     g.fillPath(bubble);
     g.setColour(findColour(juce::TooltipWindow::textColourId).withMultipliedAlpha(0.4f));

@@ -76,37 +76,39 @@ void fillBrushed(juce::Image& image, juce::Rectangle<int> area, juce::Colour bas
         }
 }
 
+namespace {
+
+// The part of the plane above the line from the bottom-left to the top-right
+// corner of `area` (its top and left edges), or the part below it.
+juce::Path upperLeft(juce::Rectangle<float> area, bool upper)
+{
+    const auto r = area.expanded(2.0f);
+    juce::Path p;
+    if (upper)
+        p.addTriangle(r.getTopLeft(), r.getTopRight(), r.getBottomLeft());
+    else
+        p.addTriangle(r.getBottomRight(), r.getBottomLeft(), r.getTopRight());
+    return p;
+}
+
+void strokeHalf(juce::Graphics& g, const juce::Path& outline, juce::Rectangle<float> area, bool upper, juce::Colour colour)
+{
+    juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(upperLeft(area, upper));
+    g.setColour(colour);
+    g.strokePath(outline, juce::PathStrokeType(1.0f));
+}
+
+} // namespace
+
 void drawBevel(juce::Graphics& g, juce::Rectangle<float> area, float corner, bool inverted, float strength)
 {
     const auto light = colours::highlight.withMultipliedAlpha(strength);
     const auto dark = colours::shade.withMultipliedAlpha(strength);
-    const auto top = inverted ? dark : light;
-    const auto bottom = inverted ? light : dark;
-
     juce::Path outline;
     outline.addRoundedRectangle(area.reduced(0.5f), corner);
-    {
-        juce::Graphics::ScopedSaveState state(g);
-        g.reduceClipRegion(juce::Rectangle<int>(static_cast<int>(area.getX()) - 1, static_cast<int>(area.getY()) - 1,
-                                                static_cast<int>(area.getWidth()) + 2,
-                                                static_cast<int>(area.getHeight() * 0.5f) + 1));
-        g.setColour(top);
-        g.strokePath(outline, juce::PathStrokeType(1.0f));
-    }
-    {
-        juce::Graphics::ScopedSaveState state(g);
-        g.reduceClipRegion(juce::Rectangle<int>(static_cast<int>(area.getX()) - 1,
-                                                static_cast<int>(area.getCentreY()) + 1,
-                                                static_cast<int>(area.getWidth()) + 2,
-                                                static_cast<int>(area.getHeight() * 0.5f) + 2));
-        g.setColour(bottom);
-        g.strokePath(outline, juce::PathStrokeType(1.0f));
-    }
-    // The left and right walls: light on the left, shade on the right.
-    g.setColour(top.withMultipliedAlpha(0.8f));
-    g.fillRect(juce::Rectangle<float>(area.getX(), area.getY() + corner, 1.0f, area.getHeight() - 2 * corner));
-    g.setColour(bottom.withMultipliedAlpha(0.8f));
-    g.fillRect(juce::Rectangle<float>(area.getRight() - 1.0f, area.getY() + corner, 1.0f, area.getHeight() - 2 * corner));
+    strokeHalf(g, outline, area, true, inverted ? dark : light);
+    strokeHalf(g, outline, area, false, inverted ? light : dark);
 }
 
 void drawInnerShadow(juce::Graphics& g, juce::Rectangle<float> window, float corner, float depth)
@@ -116,33 +118,13 @@ void drawInnerShadow(juce::Graphics& g, juce::Rectangle<float> window, float cor
     {
         const float inset = static_cast<float>(i);
         const float alpha = (i == 0 ? 0.55f : i == 1 ? 0.28f : 0.12f) * depth;
-        juce::Graphics::ScopedSaveState state(g);
         juce::Path wall;
         wall.addRoundedRectangle(window.reduced(inset + 0.5f), juce::jmax(0.5f, corner - inset));
-        juce::Path clip;
-        clip.startNewSubPath(window.getX() - 2, window.getY() - 2);
-        clip.lineTo(window.getRight() + 2, window.getY() - 2);
-        clip.lineTo(window.getRight() - window.getHeight() * 0.5f, window.getCentreY());
-        clip.lineTo(window.getX() + window.getHeight() * 0.5f, window.getCentreY());
-        clip.lineTo(window.getX() - 2, window.getBottom() + 2);
-        clip.closeSubPath();
-        g.reduceClipRegion(clip);
-        g.setColour(juce::Colours::black.withAlpha(alpha));
-        g.strokePath(wall, juce::PathStrokeType(1.0f));
+        strokeHalf(g, wall, window, true, juce::Colours::black.withAlpha(alpha));
     }
-    juce::Graphics::ScopedSaveState state(g);
     juce::Path wall;
     wall.addRoundedRectangle(window.reduced(0.5f), corner);
-    juce::Path clip;
-    clip.startNewSubPath(window.getRight() + 2, window.getBottom() + 2);
-    clip.lineTo(window.getX() - 2, window.getBottom() + 2);
-    clip.lineTo(window.getX() + window.getHeight() * 0.5f, window.getCentreY());
-    clip.lineTo(window.getRight() - window.getHeight() * 0.5f, window.getCentreY());
-    clip.lineTo(window.getRight() + 2, window.getY() - 2);
-    clip.closeSubPath();
-    g.reduceClipRegion(clip);
-    g.setColour(juce::Colours::white.withAlpha(0.10f * depth));
-    g.strokePath(wall, juce::PathStrokeType(1.0f));
+    strokeHalf(g, wall, window, false, juce::Colours::white.withAlpha(0.10f * depth));
 }
 
 void drawSunkenRim(juce::Graphics& g, juce::Rectangle<float> window, float corner)

@@ -1,6 +1,7 @@
 #include "Lumvane/ui/CBubbleParamComponent.h"
 
 #include "Lumvane/IQuenvarInstrument.h"
+#include "Lumvane/ui/Typeface.h"
 
 #include <charconv>
 
@@ -78,7 +79,7 @@ juce::TextLayout CBubbleParamComponent::layout(juce::Colour colour) const
 {
     juce::AttributedString s;
     s.setJustification(juce::Justification::centredLeft);
-    s.append(mText, juce::Font(12.0f, juce::Font::plain), colour);
+    s.append(mText, lumvane::ui::interfaceFont(12.0f), colour);
     juce::TextLayout text;
     text.createLayout(s, 256.0f);
     return text;

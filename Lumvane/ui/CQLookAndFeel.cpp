@@ -30,8 +30,8 @@ CQLookAndFeel::CQLookAndFeel()
         mLcdBack[i] = juce::Colour(kSkins[i].back[0], kSkins[i].back[1], kSkins[i].back[2]);
         mLcdFore[i] = juce::Colour(kSkins[i].fore[0], kSkins[i].fore[1], kSkins[i].fore[2]);
     }
-    mLcdFont = juce::Font(10.0f, juce::Font::plain);
-    mLcdSmallFont = juce::Font(8.0f, juce::Font::plain);
+    mLcdFont = lumvane::ui::interfaceFont(10.0f);
+    mLcdSmallFont = lumvane::ui::interfaceFont(8.0f);
     mSkinMenu.setLookAndFeel(this);
     setCurrentLcdLF(0);
 }
@@ -126,7 +126,7 @@ void CQLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& butt
                 static_cast<float>(tickSize), button.getToggleState(), button.isEnabled(), isMouseOver, isButtonDown);
 
     g.setColour(getLcdForeColour(-1));
-    g.setFont(juce::Font(juce::jmin(0.6f * static_cast<float>(h), 15.0f), juce::Font::plain));
+    g.setFont(lumvane::ui::interfaceFont(juce::jmin(0.6f * static_cast<float>(h), 15.0f)));
     if (!button.isEnabled())
         g.setOpacity(0.5f);
     g.drawFittedText(button.getButtonText(), textLeft, 4, button.getWidth() - textLeft, h - 8,

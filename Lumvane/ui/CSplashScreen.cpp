@@ -1,6 +1,7 @@
 #include "Lumvane/ui/CSplashScreen.h"
 
 #include "Lumvane/ui/Layout.h"
+#include "Lumvane/ui/Typeface.h"
 #include "Lumvane/ui/UiClock.h"
 
 namespace juce {
@@ -106,7 +107,7 @@ void CSplashScreen::paint(juce::Graphics& g)
         g.drawImage(mImage, 0, 0, getWidth(), getHeight(), 0, 0, mImage.getWidth(), mImage.getHeight());
     }
     g.setColour(juce::Colours::black.withMultipliedAlpha(0.8f));
-    g.setFont(juce::Font(12.0f, juce::Font::plain));
+    g.setFont(lumvane::ui::interfaceFont(12.0f));
     g.drawFittedText(mText, lumvane::ui::layout::kSplashText.rect(), juce::Justification::centredLeft, 1, 0.7f);
 }
 

@@ -24,7 +24,7 @@ juce::TextLayout TmLookAndFeel::layoutTooltipText(const juce::String& text, juce
 {
     juce::AttributedString s;
     s.setJustification(juce::Justification::left);
-    s.append(text, juce::Font(12.0f, juce::Font::plain), colour);
+    s.append(text, lumvane::ui::interfaceFont(12.0f), colour);
     juce::TextLayout layout;
     layout.createLayoutWithBalancedLineLengths(s, 400.0f);
     return layout;

@@ -95,6 +95,22 @@ TEST_F(LookAndFeelTest, ANewLookIsBrownAndIndexedColoursIgnoreTheCurrentSkin)
     EXPECT_EQ(look.getDefaultScrollbarWidth(), 14);
 }
 
+TEST_F(LookAndFeelTest, TextIsSetInTheInterfaceTypeface)
+{
+    CQLookAndFeel& look = editor.look;
+    EXPECT_EQ(look.getLcdFont().getHeight(), 10.0f);
+    EXPECT_EQ(look.getLcdSmallFont().getHeight(), 8.0f);
+    for (auto* font : {&look.getLcdFont(), &look.getLcdSmallFont()})
+    {
+        EXPECT_EQ(font->getTypefaceName(), "DejaVu Sans");
+        EXPECT_EQ(font->getTypefacePtr()->getName(), "DejaVu Sans");
+    }
+    // Framework-drawn text asks the look-and-feels for the default sans-serif face.
+    TmLookAndFeel tm;
+    EXPECT_EQ(tm.getTypefaceForFont(juce::Font(12.0f))->getName(), "DejaVu Sans");
+    EXPECT_EQ(look.getTypefaceForFont(juce::Font(12.0f))->getName(), "DejaVu Sans");
+}
+
 TEST_F(LookAndFeelTest, SkinMenuOffersTheFourSkinsAndChangesOnlyOnAChoice)
 {
     CQLookAndFeel& look = editor.look;

@@ -53,7 +53,6 @@ CBubbleMidiSetting::CBubbleMidiSetting(IQuenvarInstrument* instrument, IQuenvarE
       mLearnLeft(kLearn, lookAndFeel),
       mLearnRight(kLearn, lookAndFeel),
       mLearnThird(kLearn, lookAndFeel),
-      mLook(&lookAndFeel),
       mClose(lookAndFeel)
 {
     setInterceptsMouseClicks(true, true);

@@ -107,7 +107,6 @@ private:
     CLcdButton mLearnLeft;
     CLcdButton mLearnRight;
     CLcdButton mLearnThird;
-    CQLookAndFeel* mLook;
     CLcdCloseButton mClose;
     bool mLearning = false;
     // The parameter the MIDI manager learns for a Learn button (-1 none), and

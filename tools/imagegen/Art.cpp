@@ -114,10 +114,10 @@ void drawBevel(juce::Graphics& g, juce::Rectangle<float> area, float corner, boo
 void drawInnerShadow(juce::Graphics& g, juce::Rectangle<float> window, float corner, float depth)
 {
     // Top and left inner walls in shade, the bottom and right ones catching light.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
     {
         const float inset = static_cast<float>(i);
-        const float alpha = (i == 0 ? 0.55f : i == 1 ? 0.28f : 0.12f) * depth;
+        const float alpha = (i == 0 ? 0.55f : 0.25f) * depth;
         juce::Path wall;
         wall.addRoundedRectangle(window.reduced(inset + 0.5f), juce::jmax(0.5f, corner - inset));
         strokeHalf(g, wall, window, true, juce::Colours::black.withAlpha(alpha));

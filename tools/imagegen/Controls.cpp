@@ -455,7 +455,7 @@ juce::Image toolbarBackground()
         g.fillRect(x + 1, 3, 1, 18);
     }
 
-    drawPrint(g, "MIDI", {443.0f, 3.0f, 26.0f, 18.0f}, bold(8.0f), juce::Justification::centred);
+    drawPrint(g, "MIDI", {442.0f, 3.0f, 28.0f, 18.0f}, bold(9.0f), juce::Justification::centred);
     drawPrint(g, "TUNE", {516.0f, 3.0f, 34.0f, 18.0f}, bold(9.0f), juce::Justification::centred);
     g.setColour(juce::Colours::black.withAlpha(0.55f));
     g.fillEllipse(L::kToolbarMidiLamp.rect().toFloat().expanded(1.5f));

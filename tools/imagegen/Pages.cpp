@@ -83,7 +83,7 @@ juce::Image presetModule()
         for (const auto& p : {juce::Point<float>(16.0f, 16.0f), juce::Point<float>(684.0f, 16.0f),
                               juce::Point<float>(16.0f, 318.0f), juce::Point<float>(684.0f, 318.0f)})
             drawScrew(g, p);
-        drawSpaced(g, "QUENVAR", {88.0f, 318.5f}, bold(8.0f), 2.2f, colours::printDim);
+        drawSpaced(g, "QUENVAR", {90.0f, 318.5f}, bold(9.0f), 2.2f, colours::printDim);
 
         // The seam to the control module.
         g.setColour(juce::Colours::black.withAlpha(0.35f));
@@ -131,7 +131,7 @@ juce::Image controlModule(bool controls)
     group("EFFECTS", 9, 10);
     group("ENVELOPE", 11, 14);
     for (int i = 0; i < 9; ++i)
-        drawPrint(g, knobLabel(L::kKnobs[i].parameter), {knobCentreX(i) - 24.0f, 101.0f, 48.0f, 11.0f}, sans(8.5f));
+        drawPrint(g, knobLabel(L::kKnobs[i].parameter), {knobCentreX(i) - 24.0f, 101.0f, 48.0f, 11.0f}, sans(9.0f));
 
     // Snapshot pads: a recessed strip with the pad numbers.
     const float padsLeft = static_cast<float>(L::kPadLeft[0]) - 4.0f;
@@ -145,11 +145,11 @@ juce::Image controlModule(bool controls)
     for (int i = 0; i < 4; ++i)
         drawPrint(g, juce::String(i + 1),
                   {static_cast<float>(L::kPadLeft[i]), padWell.getBottom() + 1.0f, static_cast<float>(L::kPadWidth), 11.0f},
-                  bold(8.5f));
+                  bold(9.0f));
 
     // Octave buttons: their lamp windows show the dark glass of the lamps.
     drawPrint(g, "OCTAVE", {4.0f, static_cast<float>(L::kOctaveDown.y), 52.0f, static_cast<float>(L::kOctaveDown.h)},
-              bold(8.5f), juce::Justification::centredRight);
+              bold(9.0f), juce::Justification::centredRight);
     for (const auto& button : {L::kOctaveDown, L::kOctaveUp})
     {
         const auto lamp = L::kLightButtonLamp.translated(button.x, button.y).rect().toFloat();
@@ -165,7 +165,7 @@ juce::Image controlModule(bool controls)
     g.fillRoundedRectangle(wheelPlate, 4.0f);
     drawInnerShadow(g, wheelPlate, 4.0f, 0.9f);
     for (int i = 9; i < 11; ++i)
-        drawPrint(g, knobLabel(L::kKnobs[i].parameter), {knobCentreX(i) - 20.0f, 287.0f, 40.0f, 11.0f}, bold(8.5f));
+        drawPrint(g, knobLabel(L::kKnobs[i].parameter), {knobCentreX(i) - 20.0f, 287.0f, 40.0f, 11.0f}, bold(9.0f));
 
     // The keybed under the keys, with its felt strip.
     const juce::Rectangle<float> keybed(static_cast<float>(L::kKeyboard.x) - 4.0f, static_cast<float>(L::kKeyboard.y) - 7.0f,

@@ -129,6 +129,20 @@ TEST_F(SplashTest, DeleteAllNowRemovesTheSplashAtOnceOrDoesNothing)
     testing_support::deliverPendingMessages();
 }
 
+TEST_F(SplashTest, AnEarlierSplashGoingAwayLeavesTheShowingOneRegistered)
+{
+    juce::Component::SafePointer<CSplashScreen> first(shownSplash());
+    juce::Component::SafePointer<CSplashScreen> second(shownSplash());
+    EXPECT_EQ(CSplashScreen::sSplashShowing, second.getComponent());
+    first->deleteIn(0);
+    clock.advance(1);
+    first->timerCallback();
+    EXPECT_EQ(first.getComponent(), nullptr);
+    EXPECT_EQ(CSplashScreen::sSplashShowing, second.getComponent());
+    CSplashScreen::deleteAllNow();
+    EXPECT_EQ(second.getComponent(), nullptr);
+}
+
 TEST_F(SplashTest, NoWindowOffTheMessageThread)
 {
     const int before = juce::Desktop::getInstance().getNumComponents();

@@ -16,6 +16,7 @@ UiTest::UiTest()
 UiTest::~UiTest()
 {
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
 }
 
 juce::Image snapshot(juce::Component& component)
@@ -99,6 +100,8 @@ void Mouse::send(juce::Component& target, juce::Point<int> local, juce::Modifier
     auto* peer = top->getPeer();
     ASSERT_NE(peer, nullptr) << "the target is not on the desktop (use DesktopWindow)";
     const auto position = top->getLocalPoint(&target, local).toFloat();
+    // As the window system would, before it hands the event over.
+    juce::ModifierKeys::currentModifiers = modifiers;
     peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, mTime);
 }

@@ -25,8 +25,9 @@
 // - Mouse: Mouse sends press, drag, release, move and wheel events through the
 //   peer of the target's window, as the system would; the target must be on
 //   the desktop (DesktopWindow). Mouse::command is the Command modifier (Ctrl
-//   on Linux); ScopedModifiers sets the keyboard modifiers that code reading
-//   getCurrentModifiers() sees (a click handler testing Shift, say).
+//   on Linux), Mouse::shift the Shift key; like the window system, each event
+//   also sets what ModifierKeys::getCurrentModifiers() reports. For code run
+//   without a mouse event (a triggerClick, say) ScopedModifiers sets them.
 // - Message loop: testing_support::deliverPendingMessages() (posted messages,
 //   asynchronous updates) from common/juce/JuceTestEnvironment.h.
 #pragma once

@@ -9,7 +9,7 @@
 #include "Lumvane/presets/CPresetManager.h"
 #include "Lumvane/ui/CSplashScreen.h"
 #include "Lumvane/ui/LumvaneEditor.h"
-#include "Lumvane/ui/SplashImage.h"
+#include "Lumvane/ui/Images.h"
 
 #include <cstdio>
 #include <functional>
@@ -124,7 +124,7 @@ void Lumvane::initialize()
     {
         splash = new CSplashScreen();
         splash->updateText("Initialize instruments");
-        juce::Image image = lumvane::ui::splashImage();
+        juce::Image image = LUMVANE_IMAGE(splash);
         splash->show(&image);
     }
 

@@ -1,16 +1,27 @@
 #include "Lumvane/ui/CSplashScreen.h"
 
+#include "Lumvane/ui/Layout.h"
+#include "Lumvane/ui/Typeface.h"
+#include "Lumvane/ui/UiClock.h"
+
 namespace juce {
-// The framework's own step of its message loop (its Linux messaging code).
+// The framework's own step of its message loop (juce_events, every platform):
+// dispatches what is pending; false when nothing was.
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
+} // namespace juce
 
 CSplashScreen* CSplashScreen::sSplashShowing = nullptr;
 CSplashScreen* CSplashScreen::sSplashFading = nullptr;
 
 namespace {
-constexpr int kMaxDispatched = 1000;
+
+bool onMessageThread()
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->isThisTheMessageThread();
 }
+
+} // namespace
 
 CSplashScreen::CSplashScreen() = default;
 
@@ -21,24 +32,31 @@ CSplashScreen::~CSplashScreen()
         sSplashShowing = nullptr;
     if (sSplashFading == this)
         sSplashFading = nullptr;
+    if (onMessageThread())
+        juce::Desktop::getInstance().getAnimator().cancelAnimation(this, false);
 }
 
 void CSplashScreen::dispatchPendingMessages()
 {
-    for (int i = 0; i < kMaxDispatched && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-    {
-    }
+    // The player initialises synchronously on the message thread: without
+    // this the window would not be drawn before it ends.
+    for (int i = 0; i < 1000; ++i)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            break;
 }
 
 void CSplashScreen::show(juce::Image* image)
 {
+    if (!onMessageThread())
+        return;
     if (image != nullptr)
         mImage = *image;
+    const int w = mImage.isValid() ? mImage.getWidth() : lumvane::ui::layout::kSplashWidth;
+    const int h = mImage.isValid() ? mImage.getHeight() : lumvane::ui::layout::kSplashHeight;
     setOpaque(mImage.isValid() && !mImage.hasAlphaChannel());
     setAlwaysOnTop(false);
     setVisible(true);
-    centreWithSize(juce::jmax(1, mImage.getWidth()), juce::jmax(1, mImage.getHeight()));
-    mShownBounds = getBounds();
+    centreWithSize(w, h);
     addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
     toFront(false);
     sSplashShowing = this;
@@ -49,18 +67,26 @@ void CSplashScreen::show(juce::Image* image)
 void CSplashScreen::updateText(const juce::String& text)
 {
     mText = text;
+    if (!onMessageThread())
+        return;
     dispatchPendingMessages();
     repaint();
 }
 
 void CSplashScreen::deleteIn(int milliseconds)
 {
-    mDeadline = juce::Time::getCurrentTime() + juce::RelativeTime::milliseconds(milliseconds);
+    mDeadline = lumvane::ui::uiClock().nowMs() + static_cast<juce::uint32>(juce::jmax(0, milliseconds));
     startTimer(kPollMs);
 }
 
 void CSplashScreen::deleteAllNow()
 {
+    if (!onMessageThread())
+    {
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            juce::MessageManager::callAsync([] { deleteAllNow(); });
+        return;
+    }
     delete sSplashShowing;
     delete sSplashFading;
 }
@@ -70,48 +96,45 @@ void CSplashScreen::startFading()
     stopTimer();
     if (sSplashShowing == this)
         sSplashShowing = nullptr;
-    if (!isOnDesktop())
+    if (!onMessageThread() || !isOnDesktop() || !isShowing())
     {
         delete this;
         return;
     }
     delete sSplashFading;
     sSplashFading = this;
-    mFadingOut = true;
-    mFadeStart = juce::Time::getMillisecondCounter();
-    startTimer(kFadeStepMs);
-}
-
-void CSplashScreen::timerCallback()
-{
-    if (!mFadingOut)
-    {
-        if (juce::Time::getCurrentTime() > mDeadline)
-            startFading();
-        return;
-    }
-    const float progress = static_cast<float>(juce::Time::getMillisecondCounter() - mFadeStart) / kFadeMs;
-    if (progress >= 1.0f)
-    {
-        delete this;
-        return;
-    }
-    // Shrinks towards a tenth of its size, around its centre, as it fades.
-    const float scale = 1.0f - 0.9f * progress;
-    setAlpha(1.0f - progress);
-    setBounds(mShownBounds.withSizeKeepingCentre(juce::jmax(1, juce::roundToInt(mShownBounds.getWidth() * scale)),
-                                                 juce::jmax(1, juce::roundToInt(mShownBounds.getHeight() * scale))));
+    // The framework's animator fades the window itself out while it shrinks to
+    // a tenth of its size about its centre. No proxy: a proxy outlives the
+    // splash inside the animator, where deleteAllNow cannot reach it, and a
+    // unit closed mid-fade took the framework down under it.
+    const auto bounds = getBounds();
+    const auto end = bounds.withSizeKeepingCentre(juce::jmax(1, bounds.getWidth() / 10),
+                                                  juce::jmax(1, bounds.getHeight() / 10));
+    juce::Desktop::getInstance().getAnimator().animateComponent(this, end, 0.0f, kFadeMs, false, 0.0, 0.0);
+    startTimer(kFadeCheckMs);
 }
 
 void CSplashScreen::paint(juce::Graphics& g)
 {
-    // Drawn at the picture's size, scaled to the window (which shrinks as it fades).
-    if (mImage.isValid() && mImage.getWidth() > 0)
-        g.addTransform(juce::AffineTransform::scale(static_cast<float>(getWidth()) / mImage.getWidth(),
-                                                    static_cast<float>(getHeight()) / mImage.getHeight()));
     if (mImage.isValid())
-        g.drawImageAt(mImage, 0, 0);
+    {
+        g.setOpacity(1.0f);
+        g.drawImage(mImage, 0, 0, getWidth(), getHeight(), 0, 0, mImage.getWidth(), mImage.getHeight());
+    }
     g.setColour(juce::Colours::black.withMultipliedAlpha(0.8f));
-    g.setFont(juce::Font(12.0f));
-    g.drawFittedText(mText, 253, 175, 250, 19, juce::Justification::centredLeft, 1, 0.7f);
+    g.setFont(lumvane::ui::interfaceFont(12.0f));
+    g.drawFittedText(mText, lumvane::ui::layout::kSplashText.rect(), juce::Justification::centredLeft, 1, 0.7f);
+}
+
+void CSplashScreen::timerCallback()
+{
+    if (sSplashFading == this)
+    {
+        if (!juce::Desktop::getInstance().getAnimator().isAnimating(this))
+            delete this;
+        return;
+    }
+    // After the deadline, in wrapping millisecond arithmetic.
+    if (static_cast<juce::int32>(lumvane::ui::uiClock().nowMs() - mDeadline) > 0)
+        startFading();
 }

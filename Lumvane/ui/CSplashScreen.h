@@ -1,52 +1,52 @@
-// The window shown while the player starts: the start-up picture and one line of
-// progress text. Message thread only. After deleteIn() it goes once the time has
-// passed (looked at every 200 ms): it fades out over one second while it shrinks
-// to a tenth of its size, then deletes itself. deleteAllNow() deletes a splash
-// showing or fading at once, so none outlives the player that showed it.
+// The start-up splash: a borderless desktop window with the start-up picture
+// and one line of progress text, shown while the player initialises, which
+// deletes itself a given time after the last text: it then fades out over a
+// second while it shrinks, and goes. deleteAllNow takes a fading one too.
+//
+// Windows exist only on the message thread: called from another thread,
+// show, updateText and deleteIn change no window (deleteIn still sets the
+// deadline and starts the timer) and deleteAllNow defers to the message
+// thread.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class CSplashScreen : public juce::Component, private juce::Timer
+class CSplashScreen : public juce::Component, public juce::Timer
 {
 public:
     static constexpr int kPollMs = 200;
     static constexpr int kFadeMs = 1000;
-    static constexpr int kFadeStepMs = 30;
+    static constexpr int kFadeCheckMs = 50;
 
-    // Not on the desktop yet; text "base text".
+    // No image, text "base text", not on the desktop.
     CSplashScreen();
     ~CSplashScreen() override;
 
-    // Shows `image` centred on the screen in a borderless window of its size,
-    // in front without taking the focus, becomes the splash showing, and lets
-    // pending messages run so that it is drawn at once.
+    // Puts the splash on the desktop with `image` (splash_png), centred on the
+    // main display at the image's size, and draws it at once.
     void show(juce::Image* image);
-    // Replaces the progress text and lets pending messages run.
     void updateText(const juce::String& text);
-    // Deletes itself `milliseconds` from now.
+    const juce::String& getText() const noexcept { return mText; }
+    // Fades the splash out `milliseconds` from now (tested every 200 ms).
     void deleteIn(int milliseconds);
-    // Deletes the splash showing, and one still fading out, at once.
+    // Deletes the splash that is showing and the one fading out, if any.
     static void deleteAllNow();
-    // The splash on the desktop, null when none (a splash fading out is not).
-    static CSplashScreen* showing() { return sSplashShowing; }
-    static CSplashScreen* fading() { return sSplashFading; }
 
-    const juce::String& getText() const { return mText; }
-    void paint(juce::Graphics& g) override;
+    void paint(juce::Graphics&) override;
+    void timerCallback() override;
+
+    // The splash on the desktop, null when none; the one fading out.
+    static CSplashScreen* showing() noexcept { return sSplashShowing; }
+    static CSplashScreen* fading() noexcept { return sSplashFading; }
 
 private:
-    void timerCallback() override;
-    void startFading();
     static void dispatchPendingMessages();
-
-    juce::Image mImage;
-    juce::String mText{"base text"};
-    juce::Time mDeadline;
-    juce::Rectangle<int> mShownBounds;
-    juce::uint32 mFadeStart = 0;
-    bool mFadingOut = false;
+    void startFading();
 
     static CSplashScreen* sSplashShowing;
     static CSplashScreen* sSplashFading;
+
+    juce::Image mImage;
+    juce::String mText{"base text"};
+    juce::uint32 mDeadline = 0;
 };

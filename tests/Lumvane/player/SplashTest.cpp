@@ -4,7 +4,7 @@
 #include "PlayerFixture.h"
 
 #include "Lumvane/ui/CSplashScreen.h"
-#include "Lumvane/ui/SplashImage.h"
+#include "Lumvane/ui/Images.h"
 
 #include <cstdlib>
 
@@ -41,7 +41,7 @@ TEST_F(Splash, ATextSetBeforeShowingIsTheFirstOneDrawn)
     auto* splash = new CSplashScreen();
     EXPECT_EQ(splash->getText(), "base text");
     splash->updateText("Initialize instruments");
-    juce::Image image = lumvane::ui::splashImage();
+    juce::Image image = LUMVANE_IMAGE(splash);
     splash->show(&image);
     EXPECT_EQ(CSplashScreen::showing(), splash);
     EXPECT_TRUE(splash->isOnDesktop());
@@ -64,7 +64,7 @@ TEST_F(Splash, DeleteAllNowRemovesItAtOnceAndNothingFiresAfterwards)
 {
     CSplashScreen::deleteAllNow(); // none showing: nothing
     auto* splash = new CSplashScreen();
-    juce::Image image = lumvane::ui::splashImage();
+    juce::Image image = LUMVANE_IMAGE(splash);
     splash->show(&image);
     splash->deleteIn(500);
     runMessageLoopUntil([] { return false; }, 100);
@@ -78,7 +78,7 @@ TEST_F(Splash, DeleteAllNowRemovesItAtOnceAndNothingFiresAfterwards)
 TEST_F(Splash, AfterItsDelayItFadesOutAndGoes)
 {
     auto* splash = new CSplashScreen();
-    juce::Image image = lumvane::ui::splashImage();
+    juce::Image image = LUMVANE_IMAGE(splash);
     splash->show(&image);
     splash->deleteIn(300);
     EXPECT_TRUE(runMessageLoopUntil([&] { return CSplashScreen::fading() == splash; }, 2000));

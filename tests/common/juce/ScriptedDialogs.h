@@ -30,6 +30,7 @@ public:
     std::vector<Alert> alerts;
     std::vector<juce::String> fileTitles;
     int menusShown = 0;
+    std::vector<juce::PopupMenu> menus; // every menu shown, in order
 
     int showAlert(platform::dialogs::Icon icon, const juce::String& title, const juce::String& message,
                   const juce::StringArray& buttons) override
@@ -52,9 +53,10 @@ public:
         return pop(fileAnswers, std::optional<juce::File>());
     }
 
-    int showMenu(const juce::PopupMenu&, juce::Component*) override
+    int showMenu(const juce::PopupMenu& menu, juce::Component*) override
     {
         ++menusShown;
+        menus.push_back(menu);
         return pop(menuAnswers, 0);
     }
 

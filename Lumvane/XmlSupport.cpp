@@ -1,7 +1,9 @@
 #include "Lumvane/XmlSupport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -228,7 +230,178 @@ bool hasSoundOutline(std::string_view text)
     return rootClosed && open.empty();
 }
 
+// ---- numbers ----
+
+bool isNumberSpace(char c)
+{
+    return isSpace(c) || c == '\v' || c == '\f';
+}
+
+// Position of the first character after leading white space and a sign.
+std::size_t skipSpaceAndSign(std::string_view text, bool& negative)
+{
+    std::size_t i = 0;
+    while (i < text.size() && isNumberSpace(text[i]))
+        ++i;
+    negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    return i;
+}
+
+template <typename T>
+NumberRead<T> ranged(T value, T lo, T hi)
+{
+    if (value < lo)
+        return {NumberStatus::kOutOfRange, lo};
+    if (value > hi)
+        return {NumberStatus::kOutOfRange, hi};
+    return {NumberStatus::kInRange, value};
+}
+
+const juce::String* attributeText(const juce::XmlElement& element, const juce::Identifier& name)
+{
+    if (!element.hasAttribute(name.toString()))
+        return nullptr;
+    return &element.getStringAttribute(name.toString());
+}
+
+std::string_view view(const juce::String& text)
+{
+    return std::string_view(text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+template <typename T>
+T readWithRules(NumberRead<T> read, T fallback, T lo, T hi, OutOfRange outOfRange)
+{
+    if (read.status == NumberStatus::kMissing)
+        return fallback;
+    if (read.status == NumberStatus::kNotANumber)
+        read = ranged(T(0), lo, hi);
+    if (read.status == NumberStatus::kOutOfRange)
+        return outOfRange == OutOfRange::kClamp ? read.value : fallback;
+    return read.value;
+}
+
 } // namespace
+
+NumberRead<std::int64_t> parseInteger(std::string_view text, std::int64_t lo, std::int64_t hi)
+{
+    bool negative = false;
+    std::size_t i = skipSpaceAndSign(text, negative);
+    const std::size_t first = i;
+    // The magnitude, saturated just past the largest one a 64-bit integer holds.
+    constexpr std::uint64_t kLimit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
+    std::uint64_t magnitude = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i)
+        magnitude = magnitude > kLimit / 10 ? kLimit + 1
+                                            : std::min(kLimit + 1, magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0'));
+    if (i == first)
+        return {NumberStatus::kNotANumber, 0};
+    if (negative ? magnitude > kLimit : magnitude >= kLimit)
+        return {NumberStatus::kOutOfRange, negative ? lo : hi};
+    const std::int64_t value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return ranged(value, lo, hi);
+}
+
+NumberRead<double> parseReal(std::string_view text, double lo, double hi)
+{
+    bool negative = false;
+    std::size_t i = skipSpaceAndSign(text, negative);
+    const std::size_t mantissa = i;
+    // The decimal position of the first significant digit (1 for "5", 0 for
+    // ".5", -2 for ".005"), to tell an overflow from an underflow.
+    std::int64_t magnitude = 0;
+    bool significant = false, point = false;
+    std::size_t digits = 0;
+    for (; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '.' && !point)
+        {
+            point = true;
+            continue;
+        }
+        if (!isDigit(c))
+            break;
+        ++digits;
+        if (!significant && c != '0')
+            significant = true;
+        if (significant && !point)
+            magnitude = std::min<std::int64_t>(magnitude + 1, std::numeric_limits<std::int32_t>::max());
+        else if (!significant && point)
+            magnitude = std::max<std::int64_t>(magnitude - 1, std::numeric_limits<std::int32_t>::min());
+    }
+    if (digits == 0)
+        return {NumberStatus::kNotANumber, 0.0};
+    std::size_t end = i;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        std::size_t j = i + 1;
+        bool exponentNegative = false;
+        if (j < text.size() && (text[j] == '-' || text[j] == '+'))
+            exponentNegative = text[j++] == '-';
+        std::int64_t exponent = 0;
+        const std::size_t exponentDigits = j;
+        for (; j < text.size() && isDigit(text[j]); ++j)
+            exponent = std::min<std::int64_t>(exponent * 10 + (text[j] - '0'), std::numeric_limits<std::int32_t>::max());
+        if (j > exponentDigits)
+        {
+            end = j;
+            magnitude += exponentNegative ? -exponent : exponent;
+        }
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(text.data() + mantissa, text.data() + end, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range)
+        value = significant && magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    else if (result.ec != std::errc() || result.ptr != text.data() + end)
+        return {NumberStatus::kNotANumber, 0.0};
+    if (value == 0.0)
+        return ranged(0.0, lo, hi); // never -0
+    return ranged(negative ? -value : value, lo, hi);
+}
+
+NumberRead<int> intAttribute(const juce::XmlElement& element, const juce::Identifier& name, int lo, int hi)
+{
+    const juce::String* text = attributeText(element, name);
+    if (text == nullptr)
+        return {NumberStatus::kMissing, 0};
+    const auto read = parseInteger(view(*text), lo, hi);
+    return {read.status, static_cast<int>(read.value)};
+}
+
+NumberRead<double> doubleAttribute(const juce::XmlElement& element, const juce::Identifier& name, double lo, double hi)
+{
+    const juce::String* text = attributeText(element, name);
+    if (text == nullptr)
+        return {NumberStatus::kMissing, 0.0};
+    return parseReal(view(*text), lo, hi);
+}
+
+NumberRead<float> floatAttribute(const juce::XmlElement& element, const juce::Identifier& name, float lo, float hi)
+{
+    const auto read = doubleAttribute(element, name, lo, hi);
+    return {read.status, static_cast<float>(read.value)}; // within [lo, hi] or 0
+}
+
+int readInt(const juce::XmlElement& element, const juce::Identifier& name, int fallback, int lo, int hi,
+            OutOfRange outOfRange)
+{
+    return readWithRules(intAttribute(element, name, lo, hi), fallback, lo, hi, outOfRange);
+}
+
+double readDouble(const juce::XmlElement& element, const juce::Identifier& name, double fallback, double lo,
+                  double hi, OutOfRange outOfRange)
+{
+    return readWithRules(doubleAttribute(element, name, lo, hi), fallback, lo, hi, outOfRange);
+}
+
+float readFloat(const juce::XmlElement& element, const juce::Identifier& name, float fallback, float lo, float hi,
+                OutOfRange outOfRange)
+{
+    return readWithRules(floatAttribute(element, name, lo, hi), fallback, lo, hi, outOfRange);
+}
 
 bool hasTag(const juce::XmlElement& element, const juce::Identifier& tag)
 {

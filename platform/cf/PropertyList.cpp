@@ -7,6 +7,8 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,15 +25,45 @@ struct LvCFObject
     std::int64_t integer = 0;
     double real = 0.0;
     std::vector<std::pair<CFTypeRef, CFTypeRef>> entries; // dictionary, keys are strings
+    // Position of each key's entry, kept once a dictionary has more than a few
+    // entries, so that looking keys up (and reading a dictionary) stays linear
+    // in its size. The views point into the key strings, which the dictionary
+    // retains and which never change.
+    std::unordered_map<std::string_view, std::size_t> positions;
 };
 
 namespace {
+
+constexpr std::size_t kIndexedFrom = 16;
+constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
 
 LvCFObject* mutableObject(CFTypeRef object) { return const_cast<LvCFObject*>(object); }
 
 bool isType(CFTypeRef object, CFTypeID type) { return object != nullptr && object->type == type; }
 
-bool keysEqual(CFTypeRef a, CFTypeRef b) { return a == b || (a->bytes == b->bytes); }
+void indexEntries(LvCFObject& dictionary)
+{
+    dictionary.positions.clear();
+    if (dictionary.entries.size() < kIndexedFrom)
+        return;
+    dictionary.positions.reserve(dictionary.entries.size());
+    for (std::size_t i = 0; i < dictionary.entries.size(); ++i)
+        dictionary.positions.emplace(dictionary.entries[i].first->bytes, i);
+}
+
+// Position of the entry whose key equals `key`, or kAbsent.
+std::size_t findKey(const LvCFObject& dictionary, CFStringRef key)
+{
+    if (!dictionary.positions.empty())
+    {
+        const auto found = dictionary.positions.find(key->bytes);
+        return found != dictionary.positions.end() ? found->second : kAbsent;
+    }
+    for (std::size_t i = 0; i < dictionary.entries.size(); ++i)
+        if (dictionary.entries[i].first == key || dictionary.entries[i].first->bytes == key->bytes)
+            return i;
+    return kAbsent;
+}
 
 } // namespace
 
@@ -182,39 +214,41 @@ void CFDictionarySetValue(CFMutableDictionaryRef dictionary, CFStringRef key, CF
     if (!isType(dictionary, kLvCFTypeDictionary) || !isType(key, kLvCFTypeString) || value == nullptr)
         return;
     CFRetain(value);
-    for (auto& entry : dictionary->entries)
-        if (keysEqual(entry.first, key))
-        {
-            CFRelease(entry.second);
-            entry.second = value;
-            return;
-        }
+    const std::size_t at = findKey(*dictionary, key);
+    if (at != kAbsent)
+    {
+        CFRelease(dictionary->entries[at].second);
+        dictionary->entries[at].second = value;
+        return;
+    }
     dictionary->entries.emplace_back(CFRetain(key), value);
+    if (!dictionary->positions.empty())
+        dictionary->positions.emplace(key->bytes, dictionary->entries.size() - 1);
+    else if (dictionary->entries.size() == kIndexedFrom)
+        indexEntries(*dictionary);
 }
 
 void CFDictionaryRemoveValue(CFMutableDictionaryRef dictionary, CFStringRef key)
 {
     if (!isType(dictionary, kLvCFTypeDictionary) || !isType(key, kLvCFTypeString))
         return;
+    const std::size_t at = findKey(*dictionary, key);
+    if (at == kAbsent)
+        return;
     auto& entries = dictionary->entries;
-    for (auto it = entries.begin(); it != entries.end(); ++it)
-        if (keysEqual(it->first, key))
-        {
-            CFRelease(it->first);
-            CFRelease(it->second);
-            entries.erase(it);
-            return;
-        }
+    const auto removed = entries[at];
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
+    indexEntries(*dictionary); // before the key's text goes
+    CFRelease(removed.first);
+    CFRelease(removed.second);
 }
 
 CFTypeRef CFDictionaryGetValue(CFDictionaryRef dictionary, CFStringRef key)
 {
     if (!isType(dictionary, kLvCFTypeDictionary) || !isType(key, kLvCFTypeString))
         return nullptr;
-    for (const auto& entry : dictionary->entries)
-        if (keysEqual(entry.first, key))
-            return entry.second;
-    return nullptr;
+    const std::size_t at = findKey(*dictionary, key);
+    return at != kAbsent ? dictionary->entries[at].second : nullptr;
 }
 
 CFStringRef LvCFDictionaryGetKeyAtIndex(CFDictionaryRef dictionary, CFIndex index)

@@ -99,9 +99,10 @@ enum class OutOfRange
 // attribute reads `fallback`; text that does not start with a number reads 0
 // (the framework's reading of such text, which stored files rely on), or, when
 // 0 lies outside [lo, hi], as a number out of range; a number out of range
-// reads as `outOfRange` says. For example readInt(e, "param", -1, 0, 16)
-// answers -1 for a missing "param", for "17" and for "1e9999999999" read as an
-// integer it answers 1.
+// reads as `outOfRange` says. For example readInt(e, "param", -1, 0, 16) reads
+// -1 for a missing "param" and for "17" or "99999999999", 0 for "abc", and 1
+// for "1e9999999999" (an integer ends at the "e"); readFloat(e, "val", -1.f,
+// 0.f, 1.f, OutOfRange::kClamp) reads 1 for "1e9999999999".
 int readInt(const juce::XmlElement& element, const juce::Identifier& name, int fallback, int lo, int hi,
             OutOfRange outOfRange = OutOfRange::kFallback);
 double readDouble(const juce::XmlElement& element, const juce::Identifier& name, double fallback, double lo,

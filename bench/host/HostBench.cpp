@@ -3,6 +3,7 @@
 // Standard MIDI File of N channel events loaded into a script. Each should
 // take time linear in N (Complexity reports the fit).
 #include "platform/cf/PropertyList.h"
+#include "tests/tools/auhost/SmfBuilder.h"
 #include "tools/auhost/AuHost.h"
 
 #include <benchmark/benchmark.h>
@@ -69,7 +70,7 @@ void BM_PropertyListRead(benchmark::State& state)
     CFRelease(bytes);
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PropertyListRead)->RangeMultiplier(4)->Range(1 << 10, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_PropertyListRead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // The whole restore command: the file read, the property list, the unit.
 void BM_HostRestore(benchmark::State& state)
@@ -103,63 +104,22 @@ void BM_HostRestore(benchmark::State& state)
     host.close();
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_HostRestore)->RangeMultiplier(4)->Range(1 << 10, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_HostRestore)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // ---- MIDI files ----
-
-void putVariable(std::string& out, std::uint32_t value)
-{
-    char bytes[4];
-    int n = 0;
-    do
-    {
-        bytes[n++] = static_cast<char>(value & 0x7F);
-        value >>= 7;
-    } while (value != 0);
-    while (n > 1)
-        out.push_back(static_cast<char>(bytes[--n] | 0x80));
-    out.push_back(bytes[0]);
-}
-
-void putBig(std::string& out, std::uint32_t value, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-std::string chunk(const char* tag, const std::string& body)
-{
-    std::string out(tag, 4);
-    putBig(out, static_cast<std::uint32_t>(body.size()), 4);
-    return out + body;
-}
 
 // Format 1: a tempo track with a tempo change every 1000 events' time, and a
 // track of `events` notes on and off in running status.
 std::string midiFileOf(long events)
 {
-    std::string tempo;
+    using namespace smf_builder;
+    std::string tempos;
     for (long i = 0; i < events / 1000 + 1; ++i)
-    {
-        putVariable(tempo, i == 0 ? 0 : 1000 * 60);
-        tempo += std::string("\xFF\x51\x03", 3);
-        putBig(tempo, static_cast<std::uint32_t>(400000 + (i % 5) * 50000), 3);
-    }
-    tempo += std::string("\x00\xFF\x2F\x00", 4);
-    std::string notes;
-    notes += std::string("\x00\x90\x3C\x64", 4);
+        tempos += tempo(i == 0 ? 0 : 1000 * 60, static_cast<std::uint32_t>(400000 + (i % 5) * 50000));
+    std::string notes = event(0, {0x90, 0x3C, 0x64});
     for (long i = 1; i < events; ++i)
-    {
-        putVariable(notes, 60);
-        notes.push_back(static_cast<char>(0x30 + i % 40));
-        notes.push_back(static_cast<char>(i % 2 == 0 ? 100 : 0));
-    }
-    notes += std::string("\x00\xFF\x2F\x00", 4);
-    std::string header;
-    putBig(header, 1, 2);
-    putBig(header, 2, 2);
-    putBig(header, 480, 2);
-    return chunk("MThd", header) + chunk("MTrk", tempo) + chunk("MTrk", notes);
+        notes += event(60, {0x30 + static_cast<int>(i % 40), i % 2 == 0 ? 100 : 0});
+    return header(1, 2, 480) + track(tempos) + track(notes);
 }
 
 void BM_MidiFileLoad(benchmark::State& state)
@@ -182,6 +142,6 @@ void BM_MidiFileLoad(benchmark::State& state)
     std::remove(path.c_str());
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_MidiFileLoad)->RangeMultiplier(4)->Range(25000, 400000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_MidiFileLoad)->Arg(25000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace

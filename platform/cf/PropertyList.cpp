@@ -1,9 +1,11 @@
 #include "platform/cf/PropertyList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -29,7 +31,7 @@ struct LvCFObject
     // entries, so that looking keys up (and reading a dictionary) stays linear
     // in its size. The views point into the key strings, which the dictionary
     // retains and which never change.
-    std::unordered_map<std::string_view, std::size_t> positions;
+    std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> positions;
 };
 
 namespace {
@@ -41,23 +43,47 @@ LvCFObject* mutableObject(CFTypeRef object) { return const_cast<LvCFObject*>(obj
 
 bool isType(CFTypeRef object, CFTypeID type) { return object != nullptr && object->type == type; }
 
-void indexEntries(LvCFObject& dictionary)
+// Indexes the entries when there are enough of them (or `expected` will be).
+void indexEntries(LvCFObject& dictionary, std::size_t expected = 0)
 {
-    dictionary.positions.clear();
-    if (dictionary.entries.size() < kIndexedFrom)
+    const std::size_t size = std::max(expected, dictionary.entries.size());
+    if (size < kIndexedFrom)
+    {
+        dictionary.positions.reset();
         return;
-    dictionary.positions.reserve(dictionary.entries.size());
+    }
+    dictionary.positions = std::make_unique<std::unordered_map<std::string_view, std::size_t>>();
+    dictionary.positions->reserve(size);
     for (std::size_t i = 0; i < dictionary.entries.size(); ++i)
-        dictionary.positions.emplace(dictionary.entries[i].first->bytes, i);
+        dictionary.positions->emplace(dictionary.entries[i].first->bytes, i);
+}
+
+// Adds an entry for a key the dictionary does not hold (neither is retained
+// here); false when it holds an equal key.
+bool appendEntry(LvCFObject& dictionary, CFStringRef key, CFTypeRef value)
+{
+    if (dictionary.positions != nullptr)
+    {
+        if (!dictionary.positions->emplace(key->bytes, dictionary.entries.size()).second)
+            return false;
+    }
+    else
+        for (const auto& entry : dictionary.entries)
+            if (entry.first->bytes == key->bytes)
+                return false;
+    dictionary.entries.emplace_back(key, value);
+    if (dictionary.positions == nullptr && dictionary.entries.size() == kIndexedFrom)
+        indexEntries(dictionary);
+    return true;
 }
 
 // Position of the entry whose key equals `key`, or kAbsent.
 std::size_t findKey(const LvCFObject& dictionary, CFStringRef key)
 {
-    if (!dictionary.positions.empty())
+    if (dictionary.positions != nullptr)
     {
-        const auto found = dictionary.positions.find(key->bytes);
-        return found != dictionary.positions.end() ? found->second : kAbsent;
+        const auto found = dictionary.positions->find(key->bytes);
+        return found != dictionary.positions->end() ? found->second : kAbsent;
     }
     for (std::size_t i = 0; i < dictionary.entries.size(); ++i)
         if (dictionary.entries[i].first == key || dictionary.entries[i].first->bytes == key->bytes)
@@ -221,11 +247,7 @@ void CFDictionarySetValue(CFMutableDictionaryRef dictionary, CFStringRef key, CF
         dictionary->entries[at].second = value;
         return;
     }
-    dictionary->entries.emplace_back(CFRetain(key), value);
-    if (!dictionary->positions.empty())
-        dictionary->positions.emplace(key->bytes, dictionary->entries.size() - 1);
-    else if (dictionary->entries.size() == kIndexedFrom)
-        indexEntries(*dictionary);
+    appendEntry(*dictionary, CFRetain(key), value);
 }
 
 void CFDictionaryRemoveValue(CFMutableDictionaryRef dictionary, CFStringRef key)
@@ -418,6 +440,12 @@ CFTypeRef readValue(Reader& in, int depth)
         if (!in.u32(count)) return nullptr;
         if (count > in.left / 5) { in.fail("entry count beyond the end"); return nullptr; }
         CFMutableDictionaryRef dictionary = CFDictionaryCreateMutable();
+        // Room for what the count announces, within reason: a damaged count
+        // in each of many nested dictionaries must not reserve the memory of
+        // the whole input each.
+        const std::size_t expected = std::min<std::size_t>(count, 65536);
+        dictionary->entries.reserve(expected);
+        indexEntries(*dictionary, expected);
         for (std::uint32_t i = 0; i < count; ++i)
         {
             std::string keyText;
@@ -434,7 +462,7 @@ CFTypeRef readValue(Reader& in, int depth)
                 return nullptr;
             }
             CFStringRef key = CFStringCreateWithBytes(keyText.data(), static_cast<CFIndex>(keyText.size()));
-            if (CFDictionaryGetValue(dictionary, key) != nullptr)
+            if (!appendEntry(*dictionary, key, value)) // the entry takes both references
             {
                 in.fail("duplicate key");
                 CFRelease(key);
@@ -442,9 +470,6 @@ CFTypeRef readValue(Reader& in, int depth)
                 CFRelease(dictionary);
                 return nullptr;
             }
-            CFDictionarySetValue(dictionary, key, value);
-            CFRelease(key);
-            CFRelease(value);
         }
         return dictionary;
     }

@@ -214,12 +214,12 @@ bool CAuHost::load(const std::string& componentPath, std::string& error)
     const int fd = host_files::openRegularFile(path, error, &checked, "load");
     if (fd < 0)
         return false;
-    std::string why;
-    const bool whole = isWholeSharedObject(fd, static_cast<std::uint64_t>(checked.st_size), why);
+    std::string fault;
+    const bool whole = isWholeSharedObject(fd, static_cast<std::uint64_t>(checked.st_size), fault);
     ::close(fd);
     if (!whole)
     {
-        error = "cannot load " + componentPath + ": " + why;
+        error = "cannot load " + componentPath + ": " + fault;
         return false;
     }
     // The loader opens the path again: it must still be the file checked.

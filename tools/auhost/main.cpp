@@ -8,7 +8,10 @@
 //   --timesig N/D        time signature (4/4)         --stopped       transport stopped
 //   --no-callbacks       offer no host callbacks      --no-init       do not initialise at start
 //   --smpte TYPE         SMPTE type of time stamps    --desc T:S:M    component description (aumu:Brim:Quen)
-// Commands, carried out in order (the first failure stops the run, exit status 1):
+// Commands, carried out in order (the first failure stops the run with its
+// message on standard error, exit status 1; a bad option gives exit status 2).
+// Lengths are at most an hour (3600 s), tempos 1 to 999 bpm; files are read
+// only when they are regular files and written by replacing them whole:
 //   info                               version, channel configurations, views, latency
 //   list                               parameters with their information and values
 //   get ID | set ID VALUE              one parameter, from the main thread

@@ -156,8 +156,10 @@ TEST_F(HostFiles, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(error, "cannot write " + path("state") + ": the disk is full");
     EXPECT_EQ(TempFolders::readFile(path("state")), "old state");
     EXPECT_EQ(names(), std::set<std::string>{"state"});
+}
 
-    // A folder the process cannot write to.
+TEST_F(HostFiles, AFolderThatCannotBeWrittenIsReported)
+{
     ASSERT_EQ(mkdir(path("locked").c_str(), 0500), 0);
     if (access(path("locked").c_str(), W_OK) == 0)
         GTEST_SKIP() << "running with rights that ignore permissions";

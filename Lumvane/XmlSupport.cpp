@@ -87,6 +87,46 @@ std::size_t skipEntity(std::string_view text, std::size_t pos)
     return j + 1;
 }
 
+// Whether `text` is well-formed UTF-8: every character in its shortest form,
+// no surrogates, nothing above U+10FFFF. (The framework's own check lets
+// overlong forms through, and its decoder then reads "\xC0\xBC" as '<'.)
+bool isStrictUtf8(std::string_view text)
+{
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;)
+    {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        std::size_t extra = 0;
+        std::uint32_t code = 0, smallest = 0;
+        if ((lead & 0xE0) == 0xC0)
+            extra = 1, code = lead & 0x1Fu, smallest = 0x80;
+        else if ((lead & 0xF0) == 0xE0)
+            extra = 2, code = lead & 0x0Fu, smallest = 0x800;
+        else if ((lead & 0xF8) == 0xF0)
+            extra = 3, code = lead & 0x07u, smallest = 0x10000;
+        else
+            return false;
+        if (n - i - 1 < extra)
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k)
+        {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 // A lexical pass over the markup, before the framework's parser, which is
 // lenient and fragile: it accepts truncated text, recurses per nesting level,
 // skips comments and processing instructions even inside tags, runs past a
@@ -439,7 +479,7 @@ std::unique_ptr<juce::XmlElement> parseXml(const char* utf8, std::size_t size)
     const std::string_view text(copy.get(), size);
     if (text.find('\0') != std::string_view::npos)
         return nullptr;
-    if (!juce::CharPointer_UTF8::isValidString(copy.get(), static_cast<int>(size)))
+    if (!isStrictUtf8(text))
         return nullptr;
     // A byte order mark is not part of the document.
     const std::size_t skip = startsWith(text, 0, "\xEF\xBB\xBF") ? 3 : 0;

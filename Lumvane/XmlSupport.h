@@ -7,11 +7,12 @@
 //
 // Parsing: parseXml is the one entry for XML text that comes from files, host
 // state or preset lists. Before the framework's parser sees a text it refuses
-// texts beyond kMaxXmlTextBytes, invalid UTF-8, documents with a DTD (entity
-// definitions could expand without bound), elements nested deeper than
-// kMaxXmlDepth (the parser recurses per level), and texts whose tags do not
-// close in order around one root element (the parser itself accepts truncated
-// text and would hand back part of a document).
+// texts beyond kMaxXmlTextBytes, invalid UTF-8 (overlong forms and surrogates
+// included), documents with a DTD (entity definitions could expand without
+// bound), elements nested deeper than kMaxXmlDepth (the parser recurses per
+// level), and texts whose tags do not close in order around one root element
+// (the parser itself accepts truncated text and would hand back part of a
+// document).
 //
 // Reading numbers: every number read from a preset, list, state or preference
 // document goes through the readers at the end of this file, never through the

@@ -243,4 +243,21 @@ TEST(XmlParsing, RefusesWhatTheParserCouldNotSurvive)
         EXPECT_NE(lumvane::xml::parseXml(accepted.data(), accepted.size()), nullptr) << accepted;
 }
 
+// Only shortest-form UTF-8 without surrogates: the framework's decoder reads an
+// overlong form as the character it encodes ("\xC0\xBC" as '<'), which the
+// outline pass, reading bytes, does not see as markup.
+TEST(XmlParsing, RefusesMalformedUtf8)
+{
+    for (const std::string refused :
+         {std::string("<a b=\"\xC0\xBC/a>\"/>"), std::string("<a>\xC0\xBCb/></a>"), std::string("<a b=\"\xE0\x80\xA2\"/>"),
+          std::string("<a b=\"\xC1\xBF\"/>"), std::string("<a b=\"\xC0\x80\"/>"), std::string("<a b=\"\xED\xA0\x80\"/>"),
+          std::string("<a b=\"\xF4\x90\x80\x80\"/>"), std::string("<a b=\"\xF8\x88\x80\x80\x80\"/>"),
+          std::string("<a b=\"\xF0\x8F\xBF\xBF\"/>"), std::string("<a b=\"\xE2\x82\"/>"), std::string("<a b=\"\x80\"/>")})
+        EXPECT_EQ(lumvane::xml::parseXml(refused.data(), refused.size()), nullptr) << testing::PrintToString(refused);
+    const std::string accepted = "<a b=\"\xC2\x80 \xC3\xA9 \xE2\x82\xAC \xEF\xBF\xBD \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF\"/>";
+    const auto xml = lumvane::xml::parseXml(accepted.data(), accepted.size());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getStringAttribute("b").toStdString(), accepted.substr(6, accepted.size() - 9));
+}
+
 } // namespace

@@ -248,8 +248,8 @@ TEST(XmlParsing, RefusesWhatTheParserCouldNotSurvive)
 // outline pass, reading bytes, does not see as markup.
 TEST(XmlParsing, RefusesMalformedUtf8)
 {
-    for (const std::string refused :
-         {std::string("<a b=\"\xC0\xBC/a>\"/>"), std::string("<a>\xC0\xBCb/></a>"), std::string("<a b=\"\xE0\x80\xA2\"/>"),
+    for (const std::string& refused :
+         {std::string("<a b=\"\xC0\xBC/a>\"/>"), std::string("<a>\xC0\xBC" "b/></a>"), std::string("<a b=\"\xE0\x80\xA2\"/>"),
           std::string("<a b=\"\xC1\xBF\"/>"), std::string("<a b=\"\xC0\x80\"/>"), std::string("<a b=\"\xED\xA0\x80\"/>"),
           std::string("<a b=\"\xF4\x90\x80\x80\"/>"), std::string("<a b=\"\xF8\x88\x80\x80\x80\"/>"),
           std::string("<a b=\"\xF0\x8F\xBF\xBF\"/>"), std::string("<a b=\"\xE2\x82\"/>"), std::string("<a b=\"\x80\"/>")})

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace lumvane::xml {
@@ -323,6 +324,95 @@ T readWithRules(NumberRead<T> read, T fallback, T lo, T hi, OutOfRange outOfRang
     return read.value;
 }
 
+// ---- one-line text ----
+//
+// The framework's one-line writer goes wrong on mixed content: an element
+// that follows a text node is written as if indented, so its children write
+// a null line break (strlen of a null pointer) and long attribute lists wrap.
+// Elements with mixed content somewhere below them are written here, in the
+// framework's own form; every other subtree by the framework's writer.
+
+const juce::XmlElement::TextFormat& oneLineFormat()
+{
+    static const auto format = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+    return format;
+}
+
+// The characters the framework writes as they are.
+bool writtenAsItIs(std::uint32_t c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return c < 128 && std::strchr(" .,;:-()_+=?!$#@[]/|*%~{}'\\", static_cast<int>(c)) != nullptr && c != 0;
+}
+
+void writeEscaped(juce::OutputStream& out, const juce::String& text, bool inAttribute)
+{
+    for (auto t = text.getCharPointer(); !t.isEmpty();)
+    {
+        const auto c = static_cast<std::uint32_t>(t.getAndAdvance());
+        if (writtenAsItIs(c))
+            out.writeByte(static_cast<char>(c));
+        else if (c == '&')
+            out << "&amp;";
+        else if (c == '"')
+            out << "&quot;";
+        else if (c == '>')
+            out << "&gt;";
+        else if (c == '<')
+            out << "&lt;";
+        else if ((c == '\n' || c == '\r') && !inAttribute)
+            out.writeByte(static_cast<char>(c));
+        else
+            out << "&#" << static_cast<int>(c) << ";";
+    }
+}
+
+// Adds to `mixed` every element below which (or in which) an element follows
+// a text node; answers whether `element` is one.
+bool markMixedContent(const juce::XmlElement& element, std::unordered_set<const juce::XmlElement*>& mixed)
+{
+    bool isMixed = false, afterText = false;
+    for (const auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
+        if (child->isTextElement())
+        {
+            afterText = true;
+            continue;
+        }
+        isMixed = markMixedContent(*child, mixed) || afterText || isMixed;
+    }
+    if (isMixed)
+        mixed.insert(&element);
+    return isMixed;
+}
+
+void writeOneLine(const juce::XmlElement& element, const std::unordered_set<const juce::XmlElement*>& mixed,
+                  juce::OutputStream& out)
+{
+    if (element.isTextElement())
+    {
+        writeEscaped(out, element.getText(), false);
+        return;
+    }
+    if (mixed.count(&element) == 0)
+    {
+        element.writeTo(out, oneLineFormat());
+        return;
+    }
+    out << "<" << element.getTagName();
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        out << " " << element.getAttributeName(i) << "=\"";
+        writeEscaped(out, element.getAttributeValue(i), true);
+        out << "\"";
+    }
+    out << ">"; // an element with mixed content has children
+    for (const auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        writeOneLine(*child, mixed, out);
+    out << "</" << element.getTagName() << ">";
+}
+
 } // namespace
 
 NumberRead<std::int64_t> parseInteger(std::string_view text, std::int64_t lo, std::int64_t hi)
@@ -464,7 +554,11 @@ void setFloatAttribute(juce::XmlElement& element, const juce::Identifier& name, 
 
 juce::String toSingleLineText(const juce::XmlElement& element)
 {
-    return element.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    std::unordered_set<const juce::XmlElement*> mixed;
+    markMixedContent(element, mixed);
+    juce::MemoryOutputStream out;
+    writeOneLine(element, mixed, out);
+    return out.toUTF8();
 }
 
 std::unique_ptr<juce::XmlElement> parseXml(const char* utf8, std::size_t size)

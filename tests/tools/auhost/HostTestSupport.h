@@ -28,12 +28,14 @@ struct HostRun
     std::string err;
 };
 
-// Runs the host tool with `arguments` in a process of its own.
-inline HostRun runHost(const TempFolders& folders, const std::string& arguments)
+// Runs the host tool with `arguments` in a process of its own, after the shell
+// commands of `before` (in a subshell); a host that hangs is stopped after a minute.
+inline HostRun runHost(const TempFolders& folders, const std::string& arguments, const std::string& before = "")
 {
     const std::string out = folders.root() + "/stdout.txt";
     const std::string err = folders.root() + "/stderr.txt";
-    const std::string command = "'" + kHost + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+    const std::string command = "(" + (before.empty() ? std::string() : before + "; ") + "exec timeout -k 5 60 '"
+                                + kHost + "' " + arguments + ") >'" + out + "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
     HostRun run;
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -293,7 +293,8 @@ TEST_F(PresetTreeEditTest, DeletingABankRenumbersTheOthers)
     auto t = open();
     RenameRecorder renames(save());
     ASSERT_EQ(0, t->SuprimeRepertoireFichier(0));
-    EXPECT_EQ((std::vector<std::string>{"P1>0", "P2>1", "0>P0", "1>P1"}), renames.renames());
+    // The deleted bank leaves the list with one rename, then its folder goes.
+    EXPECT_EQ((std::vector<std::string>{"P0>~P0", "P1>0", "P2>1", "0>P0", "1>P1"}), renames.renames());
     EXPECT_EQ((std::vector<std::string>{"P0", "P1"}), entries(save()));
     EXPECT_EQ("B(U)[S{b}] C(U)[S{c}]", describe(*t));
     EXPECT_EQ("S{b@0.0.0,c@1.0.0}", describeAll(*t));
@@ -503,6 +504,10 @@ TEST_F(PresetTreeEditTest, TheRepairPassMendsWithoutLosingParameters)
     const std::string outside = folders.root() + "/outside";
     writeFile(outside + "/secret", "keep");
     makeStore({{"A", false, {{"S", {{"a", "x 1\n"}}}}}});
+    // The cache lists the sound store and still counts its one bank, so the
+    // load reads it and leaves the damage below to the repair pass (a walk
+    // would put the numbering right first).
+    { PresetTree cached(&identity); }
     writeFile(save() + "/stray", "x");
     fs::create_directories(save() + "/Other/deep");
     fs::create_symlink(outside, save() + "/linked");

@@ -13,6 +13,7 @@
 #include "QuenvarPresets/CPreset.h"
 #include "QuenvarPresets/PresetTree.h"
 #include "QuenvarPresets/StoreFaults.h"
+#include "QuenvarPresets/StorePaths.h"
 #include "TreeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,39 @@ protected:
         fs::copy(stateFolder(name), storeFolder(), fs::copy_options::recursive | fs::copy_options::create_hard_links);
     }
 
+    // Every entry of the store with its contents, except what lies inside the
+    // folders that a load removes whole (under a removal or build name, or
+    // without any name file), and with temporary files by kind.
+    std::string shape() const
+    {
+        std::string text;
+        for (auto it = fs::recursive_directory_iterator(storeFolder()); it != fs::recursive_directory_iterator(); ++it)
+        {
+            const std::string name = it->path().filename().string();
+            const std::string path = fs::relative(it->path(), storeFolder()).string();
+            if (it->is_directory())
+            {
+                const bool named = exists(it->path() / "NomPreset") || exists(it->path() / "NomBanque")
+                                   || exists(it->path() / "NomInstrument");
+                store_paths::NumberedFolder numbered;
+                const bool item = store_paths::ParseNumbered(name, "P", numbered) || store_paths::ParseNumbered(name, "B", numbered)
+                                  || store_paths::ParseNumbered(name, "I", numbered);
+                text += path + "/\n";
+                if (name[0] == '~' || name.rfind(".new", 0) == 0 || (item && !named))
+                    it.disable_recursion_pending();
+            }
+            else if (CCPFileIO::IsTemporaryName(name))
+            {
+                text += it->path().parent_path().string() + "/<temporary>\n";
+            }
+            else
+            {
+                text += path + "=" + readFile(it->path().string()) + "\n";
+            }
+        }
+        return text;
+    }
+
     // The fixture store, loaded once so that its cache file is in place.
     void makeStartingStore()
     {
@@ -442,18 +476,24 @@ TEST_P(EveryEdit, EndedAtAnyChangeOfAStoreCarriedOverFromAnInterruptedEdit)
 {
     makeStartingStore();
     keep("start");
+    std::set<std::string> seen;
     long points = 0;
     for (long first = 1;; ++first)
     {
         restore("start");
         if (runKilledAt(edit(), first))
             break;
+        // Stores that differ only inside the folders a load removes whole are
+        // the same store to the next edit.
+        if (!seen.insert(shape()).second)
+            continue;
         keep("carried");
-        const Edit& second = kEdits[(GetParam() + static_cast<std::size_t>(first)) % kEdits.size()];
+        const Edit& second = kEdits[(GetParam() + seen.size()) % kEdits.size()];
         points += everyCrashPoint(second, "carried", std::string(edit().name) + " ended before change " + std::to_string(first));
         if (HasFailure())
             return;
     }
+    RecordProperty("carried_over_stores", static_cast<int>(seen.size()));
     RecordProperty("crash_points", static_cast<int>(points));
 }
 

@@ -521,6 +521,10 @@ TEST_F(PresetTreeEditTest, TheRepairPassMendsWithoutLosingParameters)
     fs::create_symlink(outside + "/secret", presetFolder(2, 0, 0) + "/NomInstrument");
     fs::create_directories(subBankFolder(0, 0) + "/I3");
     writeFile(subBankFolder(0, 0) + "/I3/NomInstrument", std::string("Three\0", 6));
+    // A preset left under a bare number by an interrupted renumbering keeps
+    // the place it was moved to.
+    writeFile(subBankFolder(0, 0) + "/1/NomInstrument", "One");
+    writeFile(subBankFolder(0, 0) + "/1/Parametres", "one 1\n");
     fs::create_directories(bankFolder(3));
 
     auto t = open();
@@ -535,15 +539,16 @@ TEST_F(PresetTreeEditTest, TheRepairPassMendsWithoutLosingParameters)
     EXPECT_EQ("Default_Preset", readFile(presetFolder(2, 0, 0) + "/NomInstrument"));
     EXPECT_EQ((Snapshot{{"NomInstrument", "Default_Preset"}, {"Parametres", "kept 7\n"}, {"Patch1", "p 1\n"}}),
               snapshot(presetFolder(1, 0, 0)));
-    EXPECT_EQ((std::vector<std::string>{"I0", "I1", "NomBanque"}), entries(subBankFolder(0, 0)));
+    EXPECT_EQ((std::vector<std::string>{"I0", "I1", "I2", "NomBanque"}), entries(subBankFolder(0, 0)));
+    EXPECT_EQ("one 1\n", readFile(presetFolder(0, 0, 1) + "/Parametres"));
     EXPECT_EQ("x 1\n", readFile(presetFolder(0, 0, 0) + "/Parametres"));
-    EXPECT_EQ(std::string("Three\0", 6), readFile(presetFolder(0, 0, 1) + "/NomInstrument"));
-    EXPECT_EQ("", readFile(presetFolder(0, 0, 1) + "/Parametres"));
+    EXPECT_EQ(std::string("Three\0", 6), readFile(presetFolder(0, 0, 2) + "/NomInstrument"));
+    EXPECT_EQ("", readFile(presetFolder(0, 0, 2) + "/Parametres"));
     EXPECT_EQ("keep", readFile(outside + "/secret"));
     EXPECT_EQ(std::vector<std::string>{"secret"}, entries(outside));
 
     PresetTree fresh(&identity);
-    EXPECT_EQ("A(U)[S{a,Three}] Two(U)[T{Default_Preset}] Default_Bank(U)[Default_SubBank{Default_Preset}]",
+    EXPECT_EQ("A(U)[S{a,One,Three}] Two(U)[T{Default_Preset}] Default_Bank(U)[Default_SubBank{Default_Preset}]",
               describe(fresh));
 
     // A sound store is left alone.

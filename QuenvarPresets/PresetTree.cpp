@@ -398,6 +398,11 @@ int PresetTree::AddBank(CBank* bank, bool create)
 
 int PresetTree::CreateBankFile(const char* name, int n)
 {
+    return MakeBankFolder(name, n, nullptr, nullptr, nullptr);
+}
+
+int PresetTree::MakeBankFolder(const char* name, int n, CBank* bank, const char* subBankName, const char* presetName)
+{
     if (!CCPFileIO::IsToken(name))
         return -1;
     if (const int result = store_paths::EnsureSaveFolder(mPluginSpecific); result != ERR_NO)
@@ -407,13 +412,12 @@ int PresetTree::CreateBankFile(const char* name, int n)
         result != ERR_NO)
         return result;
     const std::string bankPath = getBankPath(n);
-    const int result = store_paths::WriteNameFile(mPluginSpecific, Join(mPluginSpecific, bankPath, CCPFileIO::PRESET_NAME), name,
-                                                  nullptr, false);
+    int result = bank != nullptr ? bank->CreateSubBankFile(subBankName, bankPath, 0, presetName) : ERR_NO;
+    if (result == ERR_NO)
+        result = store_paths::WriteNameFile(mPluginSpecific, Join(mPluginSpecific, bankPath, CCPFileIO::PRESET_NAME), name,
+                                            nullptr, false);
     if (result != ERR_NO)
-    {
-        FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
-        file->Rmdir(bankPath.c_str());
-    }
+        store_paths::RemoveItem(mPluginSpecific, bankPath);
     return result;
 }
 

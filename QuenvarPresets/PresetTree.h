@@ -181,9 +181,10 @@ private:
     int CreateBank(char* bankName, char* subBankName, char* presetName);
     int CreateSubBank(char* subBankName, char* presetName, int n);
     int CreatePreset(char* presetName, int n, int j);
-    // Writes bank n's folder whole: its sub-bank with its preset, then the
-    // bank's name file. A failure removes the folder again.
-    int MakeBankFolder(CBank* bank, int n, const char* subBankName, const char* presetName);
+    // Writes bank n's folder whole: with bank, that bank's sub-bank
+    // subBankName holding the preset presetName, then the name file. A
+    // failure removes the folder again.
+    int MakeBankFolder(const char* name, int n, CBank* bank, const char* subBankName, const char* presetName);
     int SortBanks();
     // Before an edit: the cache file goes, so an edit cut short leaves a
     // store that the next construction walks. An edit does nothing when this

@@ -110,26 +110,6 @@ int PresetTree::CreerRepertoireInstrument(char* presetName, int n, int j)
     return EndEdit(CreatePreset(presetName, n, j));
 }
 
-int PresetTree::MakeBankFolder(CBank* bank, int n, const char* subBankName, const char* presetName)
-{
-    if (!CCPFileIO::IsToken(bank->GetName()))
-        return -1;
-    if (const int result = store_paths::EnsureSaveFolder(mPluginSpecific); result != ERR_NO)
-        return result;
-    if (const int result = store_paths::CreateFreshFolder(mPluginSpecific, mPluginSpecific->getSavePath(),
-                                                          CCPFileIO::FICHIER_STRING + std::to_string(n), CCPFileIO::PRESET_NAME);
-        result != ERR_NO)
-        return result;
-    const std::string bankPath = getBankPath(n);
-    int result = bank->CreateSubBankFile(subBankName, bankPath, 0, presetName);
-    if (result == ERR_NO)
-        result = store_paths::WriteNameFile(mPluginSpecific, Join(mPluginSpecific, bankPath, CCPFileIO::PRESET_NAME),
-                                            bank->GetName(), nullptr, false);
-    if (result != ERR_NO)
-        store_paths::RemoveItem(mPluginSpecific, bankPath);
-    return result;
-}
-
 // The bank comes to disk whole, with its sub-bank and preset, before it is
 // sorted into place: an interruption leaves either no bank or all of it.
 int PresetTree::CreateBank(char* bankName, char* subBankName, char* presetName)
@@ -141,7 +121,7 @@ int PresetTree::CreateBank(char* bankName, char* subBankName, char* presetName)
     const int n = GetNbBank();
     auto bank = std::make_unique<CBank>(mPluginSpecific);
     bank->SetName(name.c_str());
-    if (const int result = MakeBankFolder(bank.get(), n, subName.c_str(), firstName.c_str()); result != 0)
+    if (const int result = MakeBankFolder(name.c_str(), n, bank.get(), subName.c_str(), firstName.c_str()); result != 0)
         return result;
     const std::string bankPath = getBankPath(n);
     bank->AddSubBank(newSubBank(mPluginSpecific, subName, firstName, bankPath, 0), bankPath, false);

@@ -96,10 +96,11 @@ bool PresetTree::HasEntry(const std::string& folder, const char* name)
 {
     if (FilePtr(CCPFileIO::GetFileIO(mPluginSpecific))->FileExists(Join(mPluginSpecific, folder, name).c_str()) != 0)
         return true;
-    // There, but not a readable file: still an item's.
+    // There, but not a readable file, or a folder that cannot be listed:
+    // still an item's, never removed.
     int result = 0;
     const std::vector<std::string> names = ListNames(folder, Listed::all, result);
-    return std::find(names.begin(), names.end(), name) != names.end();
+    return result != 0 || std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // ---------------------------------------------------------------------------

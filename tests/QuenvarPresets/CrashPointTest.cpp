@@ -253,7 +253,7 @@ protected:
     // without any name file), and with temporary files by kind.
     std::string shape() const
     {
-        std::string text;
+        std::set<std::string> lines; // in name order, whatever order the folders list
         for (auto it = fs::recursive_directory_iterator(storeFolder()); it != fs::recursive_directory_iterator(); ++it)
         {
             const std::string name = it->path().filename().string();
@@ -265,19 +265,22 @@ protected:
                 store_paths::NumberedFolder numbered;
                 const bool item = store_paths::ParseNumbered(name, "P", numbered) || store_paths::ParseNumbered(name, "B", numbered)
                                   || store_paths::ParseNumbered(name, "I", numbered);
-                text += path + "/\n";
+                lines.insert(path + "/");
                 if (name[0] == '~' || name.rfind(".new", 0) == 0 || (item && !named))
                     it.disable_recursion_pending();
             }
             else if (CCPFileIO::IsTemporaryName(name))
             {
-                text += it->path().parent_path().string() + "/<temporary>\n";
+                lines.insert(fs::relative(it->path().parent_path(), storeFolder()).string() + "/<temporary>");
             }
             else
             {
-                text += path + "=" + readFile(it->path().string()) + "\n";
+                lines.insert(path + "=" + readFile(it->path().string()));
             }
         }
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
         return text;
     }
 

@@ -1,7 +1,8 @@
 // The host's readers on large inputs: a saved state of N keys read as a
 // property list and restored into the probe component through the host, and a
 // Standard MIDI File of N channel events loaded into a script. Each should
-// take time linear in N (Complexity reports the fit).
+// take time linear in N (Complexity reports the fit); the time per entry
+// grows until the entries no longer fit the caches, then stays level.
 #include "platform/cf/PropertyList.h"
 #include "tests/tools/auhost/SmfBuilder.h"
 #include "tools/auhost/AuHost.h"
@@ -70,7 +71,7 @@ void BM_PropertyListRead(benchmark::State& state)
     CFRelease(bytes);
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PropertyListRead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_PropertyListRead)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // The whole restore command: the file read, the property list, the unit.
 void BM_HostRestore(benchmark::State& state)
@@ -104,7 +105,7 @@ void BM_HostRestore(benchmark::State& state)
     host.close();
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_HostRestore)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_HostRestore)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // ---- MIDI files ----
 

@@ -55,6 +55,8 @@ juce::StringArray makeArray(const juce::String* table, int count)
 juce::StringArray getBendRangeStrings(int capability)
 {
     juce::StringArray array{""};
+    if (capability == 0)
+        return array; // no bend range to set
     if ((capability & kLinearBit) != 0)
         array.add("Linear");
     for (int range = capability & 0xff, highest = (capability >> 8) & 0xff; range <= highest; ++range)

@@ -27,7 +27,8 @@ class IQuenvarInstrument;
 
 // Choice lists: entry 0 is always empty; entry k becomes the item of id k.
 juce::StringArray makeArray(const juce::String* table, int count);
-// "Linear" when bit 16 is set, then every integer from the low byte to the second byte.
+// "Linear" when bit 16 is set, then every integer from the low byte to the
+// second byte; nothing for a capability of 0 (the engine sets no bend range).
 juce::StringArray getBendRangeStrings(int capability);
 // i + 1 for every bit i set.
 juce::StringArray getPolyphonyStrings(int capability);

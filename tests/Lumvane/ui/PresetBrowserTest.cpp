@@ -214,9 +214,13 @@ TEST_F(PresetBrowser, FilterCellsNarrowTheListAndTheEntryCount)
         return [field, value](const CQPreset& preset) { return preset.isAttribute(sFieldsNames[static_cast<size_t>(field)], value); };
     };
 
+    const int resultBuilds = db.getResultBuildCount(), indexBuilds = db.getIndexBuildCount();
     mouse.click(*cell("AMBREL"), {10, 4});
     EXPECT_TRUE(cell("AMBREL")->getToggleState());
     deliverPendingMessages();
+    ui_test::snapshot(p);
+    EXPECT_EQ(db.getResultBuildCount(), resultBuilds + 1) << "the list, the cells and the count share one rebuild";
+    EXPECT_EQ(db.getIndexBuildCount(), indexBuilds);
     const int ambrel = countWhere(is(voc::kInstrumentName, "AMBREL"));
     ASSERT_GT(ambrel, 100);
     EXPECT_EQ(p.list().getNumRows(), ambrel);
@@ -280,8 +284,12 @@ TEST_F(PresetBrowser, TitlesSortTheListAndShowTheArrow)
     };
     EXPECT_EQ(arrowPoints(name), std::make_pair(false, true));
 
+    const int resultBuilds = db.getResultBuildCount(), indexBuilds = db.getIndexBuildCount();
     mouse.click(type, {10, 5});
     deliverPendingMessages();
+    ui_test::snapshot(p);
+    EXPECT_EQ(db.getResultBuildCount(), resultBuilds + 1);
+    EXPECT_EQ(db.getIndexBuildCount(), indexBuilds);
     EXPECT_EQ(db.getSortKey(), voc::kPresetType);
     EXPECT_EQ(arrows(), (std::vector<int>{0, 0, 1, 0, 0}));
     const auto ascending = columnOnScreen(2);
@@ -469,6 +477,39 @@ TEST_F(PresetBrowser, EditOpensThePresetEditorAndOkRenamesAUserPreset)
     deliverPendingMessages();
     EXPECT_TRUE(form.isVisible()) << "a new preset opens the editor";
     EXPECT_EQ(entryCount(), entries(kFactory + kUser + 1));
+}
+
+TEST_F(PresetBrowser, TheListReadsItsContentOnceItIsFirstVisible)
+{
+    CPresetList list("PresetList", &player, &db, editor.look);
+    list.setBounds(L::kPresetList.rect());
+    makeCurrent(db.getPreset(20));
+    list.setVisible(false);
+    list.timerCallback();
+    EXPECT_TRUE(list.isTimerRunning());
+    EXPECT_EQ(list.getSelectedRow(), 20) << "message 3 refreshed it meanwhile";
+    list.deselectAllRows();
+    list.setVisible(true);
+    list.timerCallback();
+    EXPECT_FALSE(list.isTimerRunning());
+    EXPECT_EQ(list.getSelectedRow(), 20);
+}
+
+TEST_F(PresetBrowser, ImportedPresetsShowInTheListAndTheCells)
+{
+    auto& p = makePanel();
+    makeCurrent(db.getPreset(0));
+    auto bank = std::make_unique<juce::XmlElement>("TessmoorBank");
+    auto preset = testing_support::libraryPreset(5000, true);
+    for (auto* attribute : preset->getChildWithTagNameIterator("PresetAttributes"))
+        if (attribute->hasAttribute("preset_type"))
+            attribute->setAttribute("preset_type", "Choir");
+    bank->addChildElement(preset.release());
+    ASSERT_EQ(db.importPresets(bank.get()), 0);
+    deliverPendingMessages();
+    EXPECT_EQ(entryCount(), entries(kFactory + kUser + 1));
+    EXPECT_EQ(p.list().getNumRows(), kFactory + kUser + 1);
+    EXPECT_NE(cell("CHOIR"), nullptr);
 }
 
 TEST_F(PresetBrowser, HidingTheEditorWithoutACurrentPresetSavesNothing)

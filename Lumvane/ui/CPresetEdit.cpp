@@ -31,9 +31,15 @@ int leadingInteger(const juce::String& text)
     return read.status == lumvane::xml::NumberStatus::kNotANumber ? 0 : static_cast<int>(read.value);
 }
 
-bool bitSet(int word, int bit)
+// An empty entry, then the name of every bit of the capability word that is set.
+template <typename NameOf>
+juce::StringArray bitChoices(int capability, int bits, NameOf nameOf)
 {
-    return (static_cast<unsigned>(word) >> bit) & 1u;
+    juce::StringArray array{""};
+    for (int i = 0; i < bits; ++i)
+        if (((static_cast<unsigned>(capability) >> i) & 1u) != 0)
+            array.add(nameOf(i));
+    return array;
 }
 
 } // namespace
@@ -66,29 +72,17 @@ juce::StringArray getBendRangeStrings(int capability)
 
 juce::StringArray getPolyphonyStrings(int capability)
 {
-    juce::StringArray array{""};
-    for (int i = 0; i < 32; ++i)
-        if (bitSet(capability, i))
-            array.add(juce::String(i + 1));
-    return array;
+    return bitChoices(capability, 32, [](int i) { return juce::String(i + 1); });
 }
 
 juce::StringArray getPolyModeStrings(int capability)
 {
-    juce::StringArray array{""};
-    for (int i = 0; i < 3; ++i)
-        if (bitSet(capability, i))
-            array.add(CPresetEdit::modeNames[i]);
-    return array;
+    return bitChoices(capability, 3, [](int i) { return CPresetEdit::modeNames[i]; });
 }
 
 juce::StringArray getSeqStepStrings(int capability)
 {
-    juce::StringArray array{""};
-    for (int i = 0; i < 31; ++i)
-        if (bitSet(capability, i))
-            array.add(CPresetEdit::stepNames1[i]);
-    return array;
+    return bitChoices(capability, 31, [](int i) { return CPresetEdit::stepNames1[i]; });
 }
 
 CPresetEdit::CPresetEdit(IQuenvarInstrument* player, IQuenvarEditor* editor, CQLookAndFeel& look)

@@ -102,6 +102,12 @@ TEST_F(BrowserLook, ThePageInEachSkin)
         EXPECT_TRUE(near(at(form, p.presetEditor(), 300, 140), back));
     }
 
+    // A factory preset: its name, type and characteristics greyed.
+    editor.look.setCurrentLcdLF(0);
+    p.sendLookAndFeelChange();
+    makeCurrent(db.getPreset(1));
+    ui_test::saveSnapshot(ui_test::snapshot(page), "browser-editor-factory-skin0");
+
     // The arrow in a narrow column.
     db.sortBy(lumvane::vocabulary::kCpuUsage);
     db.sortBy(lumvane::vocabulary::kCpuUsage);

@@ -187,9 +187,9 @@ void CPresetEdit::setComboList(juce::ComboBox& choice, const juce::StringArray& 
 void CPresetEdit::updateChoice(juce::ComboBox& choice, int field, int type, juce::StringArray (*strings)(int))
 {
     setComboList(choice, strings(mPlayer->getPerfParCapability(type)));
-    const int id = retreivePerfParValue(field, type) + 1;
-    // A value outside the offered choices selects nothing.
-    choice.setSelectedId(choice.indexOfItemId(id) >= 0 ? id : 0, juce::dontSendNotification);
+    // Items 1..n stand for the values 0..n-1; any other value selects nothing.
+    const int value = retreivePerfParValue(field, type);
+    choice.setSelectedId(value >= 0 && value < choice.getNumItems() ? value + 1 : 0, juce::dontSendNotification);
 }
 
 void CPresetEdit::update(CQPreset* preset)

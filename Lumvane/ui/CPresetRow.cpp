@@ -56,6 +56,8 @@ CPresetRow::CPresetRow(CPresetList* list, IPresetManager* presets, CQLookAndFeel
     for (auto* item : mItems)
         addAndMakeVisible(item);
     mName.setEditable(false, false);
+    // The list keeps the keyboard (its arrow keys) when a favourite is marked.
+    mFavourite.setWantsKeyboardFocus(false);
     mFavourite.addListener(this);
 }
 

@@ -7,6 +7,7 @@
 #include "Lumvane/ui/GuiIds.h"
 #include "Lumvane/ui/IQuenvarEditor.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     std::vector<Browsable*> browsables;
     std::vector<int> browseSteps;
     int browseActions = 0;
+    // Where showPresetEditor goes on to, when set (the browser panel, say).
+    std::function<void(bool)> onShowPresetEditor;
 
     // Listeners registered under `id`.
     int listenerCount(int id) const { return static_cast<int>(listeners.count(id)); }
@@ -59,7 +62,12 @@ public:
                 return;
             }
     }
-    void showPresetEditor(bool show) override { presetEditorCalls.push_back(show); }
+    void showPresetEditor(bool show) override
+    {
+        presetEditorCalls.push_back(show);
+        if (onShowPresetEditor)
+            onShowPresetEditor(show);
+    }
     void skinChanged() override { ++skinChangedCalls; }
     void changeToPage(int page) override { pages.push_back(page); }
     void LCDModeChanged() override { ++lcdModeChangedCalls; }

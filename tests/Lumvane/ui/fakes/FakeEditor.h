@@ -7,6 +7,7 @@
 #include "Lumvane/ui/GuiIds.h"
 #include "Lumvane/ui/IQuenvarEditor.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     std::vector<Browsable*> browsables;
     std::vector<int> browseSteps;
     int browseActions = 0;
+    // Runs on skinChanged, after it is counted (a test stands in for the
+    // editor's own work there: storing the skin, telling the components).
+    std::function<void()> onSkinChanged;
 
     // Listeners registered under `id`.
     int listenerCount(int id) const { return static_cast<int>(listeners.count(id)); }
@@ -60,7 +64,12 @@ public:
             }
     }
     void showPresetEditor(bool show) override { presetEditorCalls.push_back(show); }
-    void skinChanged() override { ++skinChangedCalls; }
+    void skinChanged() override
+    {
+        ++skinChangedCalls;
+        if (onSkinChanged)
+            onSkinChanged();
+    }
     void changeToPage(int page) override { pages.push_back(page); }
     void LCDModeChanged() override { ++lcdModeChangedCalls; }
     void showBubbleParam(int id, juce::Component* target) override { paramBubbles.push_back({id, target, -1}); }

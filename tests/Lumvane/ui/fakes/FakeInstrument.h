@@ -5,6 +5,7 @@
 
 #include "Lumvane/IQuenvarInstrument.h"
 
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@ public:
     std::map<int, juce::String> engineNames, engineLongNames;
     int numPlugParameters = 0;
     std::vector<std::pair<int, float>> changes;     // parameterChanged calls
+    std::function<void(int, float)> onParameterChanged; // runs after a change is recorded
     std::vector<int> automationBegins, automationEnds;
     std::vector<std::pair<int, int>> associations;
     CQPreset* currentPreset = nullptr;
@@ -40,6 +42,8 @@ public:
     {
         changes.emplace_back(index, value);
         values[index] = value;
+        if (onParameterChanged)
+            onParameterChanged(index, value);
     }
     float getParameter(int index) override
     {

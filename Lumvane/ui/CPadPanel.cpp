@@ -1,0 +1,155 @@
+#include "Lumvane/ui/CPadPanel.h"
+
+#include "Lumvane/IQuenvarInstrument.h"
+#include "Lumvane/ui/Images.h"
+#include "Lumvane/ui/Layout.h"
+#include "Lumvane/ui/WidgetProperties.h"
+
+namespace layout = lumvane::ui::layout;
+
+namespace {
+
+// Pad 1 normal, pad 1 lit, pad 2 normal, ... pad 4 lit.
+const char* const* padImages()
+{
+    static const char* const images[] = {BinaryBitmap::swish_01_up_png, BinaryBitmap::swish_01_down_png,
+                                         BinaryBitmap::swish_02_up_png, BinaryBitmap::swish_02_down_png,
+                                         BinaryBitmap::swish_03_up_png, BinaryBitmap::swish_03_down_png,
+                                         BinaryBitmap::swish_04_up_png, BinaryBitmap::swish_04_down_png};
+    return images;
+}
+
+const int* padImageSizes()
+{
+    static const int sizes[] = {BinaryBitmap::swish_01_up_pngSize, BinaryBitmap::swish_01_down_pngSize,
+                                BinaryBitmap::swish_02_up_pngSize, BinaryBitmap::swish_02_down_pngSize,
+                                BinaryBitmap::swish_03_up_pngSize, BinaryBitmap::swish_03_down_pngSize,
+                                BinaryBitmap::swish_04_up_pngSize, BinaryBitmap::swish_04_down_pngSize};
+    return sizes;
+}
+
+} // namespace
+
+CPadButton::CPadButton(IQuenvarInstrument* instrument, IQuenvarEditor* editor, int parameter)
+    : juce::ImageButton(juce::String()),
+      mInstrument(instrument),
+      mEditor(editor),
+      mParameter(parameter)
+{
+    mEditor->addGuiParameterListener(mParameter, this);
+    addListener(this);
+}
+
+CPadButton::~CPadButton()
+{
+    mEditor->removeGuiParameterListener(mParameter, this);
+}
+
+const juce::Colour& CPadButton::onColour()
+{
+    static const juce::Colour colour(232, 243, 255);
+    return colour;
+}
+
+const juce::Colour& CPadButton::offColour()
+{
+    static const juce::Colour colour(76, 81, 95);
+    return colour;
+}
+
+const juce::Rectangle<int>& CPadButton::lampArea()
+{
+    static const juce::Rectangle<int> area = layout::kPadLamp.rect();
+    return area;
+}
+
+juce::Colour CPadButton::highlightColour(int highlight)
+{
+    switch (highlight)
+    {
+        case 0: return juce::Colours::red;
+        case 1: return juce::Colours::yellow;
+        case 2: return juce::Colours::green;
+        case 3: return juce::Colours::blue;
+        default: return juce::Colours::transparentBlack;
+    }
+}
+
+void CPadButton::setLightOn(bool on)
+{
+    if (on != mLit)
+    {
+        mLit = on;
+        repaint();
+    }
+}
+
+void CPadButton::buttonClicked(juce::Button*)
+{
+    const auto mods = juce::ModifierKeys::getCurrentModifiers();
+    const bool command = mods.isCommandDown();
+    const bool shift = mods.isShiftDown();
+    if (command && !shift)
+        mEditor->showBubbleMidi(mParameter, this, -1);
+    else if (command && shift)
+        mEditor->showBubbleMidi(mParameter + (player_params::kFirstSnapshotSave - player_params::kFirstSnapshotRecall),
+                                this, -1);
+    else if (shift)
+        mInstrument->saveSnapShot(mParameter - player_params::kFirstSnapshotRecall, false);
+    else
+        mInstrument->parameterChanged(mParameter, 1.0f);
+}
+
+void CPadButton::setParameter(int, float value)
+{
+    setLightOn(value > 0.5f);
+}
+
+void CPadButton::setGhostValue(int, float) {}
+
+void CPadButton::setHighlight(int id, float value)
+{
+    if (id != mParameter)
+        return;
+    const int highlight = static_cast<int>(value);
+    if (highlight != mHighlight)
+    {
+        mHighlight = highlight;
+        repaint();
+    }
+}
+
+void CPadButton::paintButton(juce::Graphics& g, bool isMouseOver, bool isButtonDown)
+{
+    g.setColour(mLit ? onColour() : offColour());
+    g.fillRect(lampArea());
+    juce::ImageButton::paintButton(g, isMouseOver, isButtonDown);
+    const juce::Colour frame = highlightColour(mHighlight);
+    if (!frame.isTransparent())
+    {
+        g.setColour(frame);
+        g.drawRect(0, 0, getWidth() - 1, getHeight() - 1, 1);
+    }
+}
+
+CPadPanel::CPadPanel(IQuenvarInstrument* instrument, IQuenvarEditor* editor)
+    : mInstrument(instrument),
+      mEditor(editor)
+{
+    const juce::Colour clear = juce::Colours::transparentWhite;
+    for (int i = 0; i < kNumPads; ++i)
+    {
+        auto& pad = mPads[static_cast<size_t>(i)];
+        pad = std::make_unique<CPadButton>(mInstrument, mEditor, player_params::kFirstSnapshotRecall + i);
+        const auto up = juce::ImageCache::getFromMemory(padImages()[2 * i], padImageSizes()[2 * i]);
+        const auto down = juce::ImageCache::getFromMemory(padImages()[2 * i + 1], padImageSizes()[2 * i + 1]);
+        pad->setImages(true, false, true, up, 1.0f, clear, {}, 1.0f, clear, down, 1.0f, clear, 0.0f);
+        pad->setTopLeftPosition(layout::kPadLeft[i], layout::kPadTop);
+        pad->getProperties().set(lumvane::ui::kVariationNumberProperty, i);
+        addAndMakeVisible(*pad);
+    }
+}
+
+CPadPanel::~CPadPanel() = default;
+
+void CPadPanel::updateButtons() {}

@@ -8,7 +8,7 @@
 #include "Lumvane/ui/Layout.h"
 #include "Lumvane/ui/Typeface.h"
 #include "Lumvane/ui/UiClock.h"
-#include "Lumvane/ui/WidgetProperties.h"
+#include "Lumvane/ui/WidgetSupport.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include "Lumvane/ui/CQSlider.h"
 #include "Lumvane/ui/Images.h"
 #include "Lumvane/ui/Layout.h"
-#include "Lumvane/ui/WidgetProperties.h"
+#include "Lumvane/ui/WidgetSupport.h"
 
 namespace layout = lumvane::ui::layout;
 

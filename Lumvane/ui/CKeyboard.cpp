@@ -3,7 +3,7 @@
 #include "Lumvane/IQuenvarInstrument.h"
 #include "Lumvane/ui/Images.h"
 #include "Lumvane/ui/Layout.h"
-#include "Lumvane/ui/WidgetProperties.h"
+#include "Lumvane/ui/WidgetSupport.h"
 
 namespace layout = lumvane::ui::layout;
 

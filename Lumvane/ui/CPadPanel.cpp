@@ -3,7 +3,7 @@
 #include "Lumvane/IQuenvarInstrument.h"
 #include "Lumvane/ui/Images.h"
 #include "Lumvane/ui/Layout.h"
-#include "Lumvane/ui/WidgetProperties.h"
+#include "Lumvane/ui/WidgetSupport.h"
 
 namespace layout = lumvane::ui::layout;
 
@@ -109,14 +109,8 @@ void CPadButton::setGhostValue(int, float) {}
 
 void CPadButton::setHighlight(int id, float value)
 {
-    if (id != mParameter)
-        return;
-    const int highlight = static_cast<int>(value);
-    if (highlight != mHighlight)
-    {
-        mHighlight = highlight;
+    if (id == mParameter && lumvane::ui::takeHighlight(mHighlight, value))
         repaint();
-    }
 }
 
 void CPadButton::paintButton(juce::Graphics& g, bool isMouseOver, bool isButtonDown)

@@ -6,7 +6,7 @@
 #include "Lumvane/ui/CLcdCloseButton.h"
 #include "Lumvane/ui/Images.h"
 #include "Lumvane/ui/Layout.h"
-#include "Lumvane/ui/WidgetProperties.h"
+#include "Lumvane/ui/WidgetSupport.h"
 #include "harness/UiHarness.h"
 
 namespace {

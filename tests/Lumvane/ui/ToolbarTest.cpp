@@ -11,7 +11,7 @@
 #include "Lumvane/ui/CToolBar.h"
 #include "Lumvane/ui/Images.h"
 #include "Lumvane/ui/Layout.h"
-#include "Lumvane/ui/WidgetProperties.h"
+#include "Lumvane/ui/WidgetSupport.h"
 #include "harness/UiHarness.h"
 
 namespace {

@@ -1,5 +1,6 @@
-// The integer component properties that tell apart the buttons and keys one
-// handler serves, and the player parameter names the widgets show.
+// What the editor's widgets share: the integer component properties that tell
+// apart the buttons and keys one handler serves, the player parameter names
+// they show, and how they take an automation highlight.
 #pragma once
 
 #include "Lumvane/PlayerParameters.h"
@@ -26,6 +27,17 @@ inline juce::String playerParameterName(int parameter)
     if (parameter < 0 || parameter >= player_params::kNumPlayerParams || sParamNames[parameter] == nullptr)
         return {};
     return juce::String(sParamNames[parameter]);
+}
+
+// An automation highlight index from a GUI value (truncated; -1 none): true
+// when it differs from `stored`, which then takes it.
+inline bool takeHighlight(int& stored, float value)
+{
+    const int highlight = static_cast<int>(value);
+    if (highlight == stored)
+        return false;
+    stored = highlight;
+    return true;
 }
 
 } // namespace lumvane::ui

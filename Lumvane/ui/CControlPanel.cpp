@@ -16,31 +16,6 @@ namespace layout = lumvane::ui::layout;
 
 namespace {
 
-struct Strip
-{
-    const char* data;
-    int size;
-};
-
-// The strips of layout::kKnobs, in the same order.
-Strip knobStrip(int index)
-{
-    switch (index)
-    {
-        case 0: return {BinaryBitmap::poty_01_png, BinaryBitmap::poty_01_pngSize};
-        case 1: return {BinaryBitmap::poty_02_png, BinaryBitmap::poty_02_pngSize};
-        case 2: return {BinaryBitmap::poty_03_png, BinaryBitmap::poty_03_pngSize};
-        case 3: return {BinaryBitmap::poty_06_png, BinaryBitmap::poty_06_pngSize};
-        case 4: return {BinaryBitmap::poty_07_png, BinaryBitmap::poty_07_pngSize};
-        case 5: return {BinaryBitmap::poty_08_png, BinaryBitmap::poty_08_pngSize};
-        case 6: return {BinaryBitmap::poty_09_png, BinaryBitmap::poty_09_pngSize};
-        case 7: return {BinaryBitmap::poty_10_png, BinaryBitmap::poty_10_pngSize};
-        case 8: return {BinaryBitmap::poty_11_png, BinaryBitmap::poty_11_pngSize};
-        case 9: return {BinaryBitmap::molette_01_png, BinaryBitmap::molette_01_pngSize};
-        default: return {BinaryBitmap::molette_02_png, BinaryBitmap::molette_02_pngSize};
-    }
-}
-
 // The lamp of a shift of `steps` octaves in one direction: dark at 0, then
 // yellow, orange and red.
 void showShift(CLightButton& light, float steps)
@@ -67,12 +42,10 @@ CControlPanel::CControlPanel(IQuenvarInstrument* instrument, IQuenvarEditor* edi
     mKeyboard->setBounds(layout::kKeyboard.rect());
     addAndMakeVisible(*mKeyboard);
 
-    mOctaveDown = std::make_unique<CLightButton>(BinaryBitmap::swish_09_up_png, BinaryBitmap::swish_09_up_pngSize,
-                                                 BinaryBitmap::swish_09_down_png, BinaryBitmap::swish_09_down_pngSize);
+    mOctaveDown = std::make_unique<CLightButton>(LUMVANE_IMAGE_DATA(swish_09_up), LUMVANE_IMAGE_DATA(swish_09_down));
     mOctaveDown->setBounds(layout::kOctaveDown.rect());
     addAndMakeVisible(*mOctaveDown);
-    mOctaveUp = std::make_unique<CLightButton>(BinaryBitmap::swish_10_up_png, BinaryBitmap::swish_10_up_pngSize,
-                                               BinaryBitmap::swish_10_down_png, BinaryBitmap::swish_10_down_pngSize);
+    mOctaveUp = std::make_unique<CLightButton>(LUMVANE_IMAGE_DATA(swish_10_up), LUMVANE_IMAGE_DATA(swish_10_down));
     mOctaveUp->setBounds(layout::kOctaveUp.rect());
     addAndMakeVisible(*mOctaveUp);
     mOctaveUp->addListener(this);
@@ -113,18 +86,25 @@ CQKnob* CControlPanel::createKnob(int parameter, int x, int y, const void* image
 
 void CControlPanel::createComponents()
 {
-    int index = 0;
-    for (const auto& place : layout::kKnobs)
+    struct Strip
     {
-        const Strip strip = knobStrip(index++);
-        createKnob(place.parameter, place.x, place.y, strip.data, strip.size);
-    }
+        const char* data;
+        int size;
+    };
+    // The strips of layout::kKnobs, in the same order.
+    const Strip strips[] = {{LUMVANE_IMAGE_DATA(poty_01)}, {LUMVANE_IMAGE_DATA(poty_02)},    {LUMVANE_IMAGE_DATA(poty_03)},
+                            {LUMVANE_IMAGE_DATA(poty_06)}, {LUMVANE_IMAGE_DATA(poty_07)},    {LUMVANE_IMAGE_DATA(poty_08)},
+                            {LUMVANE_IMAGE_DATA(poty_09)}, {LUMVANE_IMAGE_DATA(poty_10)},    {LUMVANE_IMAGE_DATA(poty_11)},
+                            {LUMVANE_IMAGE_DATA(molette_01)}, {LUMVANE_IMAGE_DATA(molette_02)}};
+    static_assert(std::size(strips) == std::size(layout::kKnobs));
+    for (size_t i = 0; i < std::size(strips); ++i)
+        createKnob(layout::kKnobs[i].parameter, layout::kKnobs[i].x, layout::kKnobs[i].y, strips[i].data, strips[i].size);
 }
 
 CQSlider* CControlPanel::createSlider(int parameter, int x, int y)
 {
     auto slider = std::make_unique<CQSlider>(lumvane::ui::playerParameterName(parameter), mInstrument, mEditor,
-                                             parameter, BinaryBitmap::slider_png, BinaryBitmap::slider_pngSize);
+                                             parameter, LUMVANE_IMAGE_DATA(slider));
     addAndMakeVisible(*slider);
     slider->setBounds(x, y, 34, 74);
     CQSlider* made = slider.get();

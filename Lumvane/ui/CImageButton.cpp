@@ -92,13 +92,3 @@ void CMidiImageButton::mouseUp(const juce::MouseEvent& e)
     else if (isDown())
         setState(juce::Button::buttonNormal); // pressed plainly, released with Command: no click
 }
-
-void CMidiImageButton::mouseEnter(const juce::MouseEvent& e)
-{
-    CImageButton::mouseEnter(e);
-}
-
-void CMidiImageButton::mouseExit(const juce::MouseEvent& e)
-{
-    CImageButton::mouseExit(e);
-}

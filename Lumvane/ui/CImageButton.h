@@ -49,8 +49,6 @@ public:
 
     void mouseDown(const juce::MouseEvent&) override;
     void mouseUp(const juce::MouseEvent&) override;
-    void mouseEnter(const juce::MouseEvent&) override;
-    void mouseExit(const juce::MouseEvent&) override;
 
 private:
     IQuenvarInstrument* mInstrument;

@@ -7,29 +7,6 @@
 
 namespace layout = lumvane::ui::layout;
 
-namespace {
-
-// Pad 1 normal, pad 1 lit, pad 2 normal, ... pad 4 lit.
-const char* const* padImages()
-{
-    static const char* const images[] = {BinaryBitmap::swish_01_up_png, BinaryBitmap::swish_01_down_png,
-                                         BinaryBitmap::swish_02_up_png, BinaryBitmap::swish_02_down_png,
-                                         BinaryBitmap::swish_03_up_png, BinaryBitmap::swish_03_down_png,
-                                         BinaryBitmap::swish_04_up_png, BinaryBitmap::swish_04_down_png};
-    return images;
-}
-
-const int* padImageSizes()
-{
-    static const int sizes[] = {BinaryBitmap::swish_01_up_pngSize, BinaryBitmap::swish_01_down_pngSize,
-                                BinaryBitmap::swish_02_up_pngSize, BinaryBitmap::swish_02_down_pngSize,
-                                BinaryBitmap::swish_03_up_pngSize, BinaryBitmap::swish_03_down_pngSize,
-                                BinaryBitmap::swish_04_up_pngSize, BinaryBitmap::swish_04_down_pngSize};
-    return sizes;
-}
-
-} // namespace
-
 CPadButton::CPadButton(IQuenvarInstrument* instrument, IQuenvarEditor* editor, int parameter)
     : juce::ImageButton(juce::String()),
       mInstrument(instrument),
@@ -130,13 +107,23 @@ CPadPanel::CPadPanel(IQuenvarInstrument* instrument, IQuenvarEditor* editor)
     : mInstrument(instrument),
       mEditor(editor)
 {
+    struct PadImage
+    {
+        const char* data;
+        int size;
+    };
+    // Per pad its normal and its lit image.
+    const PadImage images[kNumPads][2] = {{{LUMVANE_IMAGE_DATA(swish_01_up)}, {LUMVANE_IMAGE_DATA(swish_01_down)}},
+                                       {{LUMVANE_IMAGE_DATA(swish_02_up)}, {LUMVANE_IMAGE_DATA(swish_02_down)}},
+                                       {{LUMVANE_IMAGE_DATA(swish_03_up)}, {LUMVANE_IMAGE_DATA(swish_03_down)}},
+                                       {{LUMVANE_IMAGE_DATA(swish_04_up)}, {LUMVANE_IMAGE_DATA(swish_04_down)}}};
     const juce::Colour clear = juce::Colours::transparentWhite;
     for (int i = 0; i < kNumPads; ++i)
     {
         auto& pad = mPads[static_cast<size_t>(i)];
         pad = std::make_unique<CPadButton>(mInstrument, mEditor, player_params::kFirstSnapshotRecall + i);
-        const auto up = juce::ImageCache::getFromMemory(padImages()[2 * i], padImageSizes()[2 * i]);
-        const auto down = juce::ImageCache::getFromMemory(padImages()[2 * i + 1], padImageSizes()[2 * i + 1]);
+        const auto up = juce::ImageCache::getFromMemory(images[i][0].data, images[i][0].size);
+        const auto down = juce::ImageCache::getFromMemory(images[i][1].data, images[i][1].size);
         pad->setImages(true, false, true, up, 1.0f, clear, {}, 1.0f, clear, down, 1.0f, clear, 0.0f);
         pad->setTopLeftPosition(layout::kPadLeft[i], layout::kPadTop);
         pad->getProperties().set(lumvane::ui::kVariationNumberProperty, i);

@@ -18,3 +18,6 @@ inline juce::Image embeddedImage(const char* data, int size)
 
 // embeddedImage of BinaryBitmap::name_png with its byte length.
 #define LUMVANE_IMAGE(name) ::lumvane::ui::embeddedImage(BinaryBitmap::name##_png, BinaryBitmap::name##_pngSize)
+// The two arguments (data, byte length) of BinaryBitmap::name_png, for the
+// widgets that take an image as data and size.
+#define LUMVANE_IMAGE_DATA(name) BinaryBitmap::name##_png, BinaryBitmap::name##_pngSize

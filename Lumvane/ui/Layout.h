@@ -123,6 +123,18 @@ constexpr int kAboutMakerLogoX = 500, kAboutMakerLogoY = 55;
 constexpr int kAboutProductLogoX = 29, kAboutProductLogoY = 9;
 constexpr int kAboutFrameX = 230;
 constexpr int kAboutFrameY[] = {62, 81, 123, 142};
+// The rows framed above: the skin selector and the three option toggles.
+constexpr int kAboutRowY[] = {63, 82, 124, 143};
+constexpr int kAboutRowHeight = 16;
+constexpr Box kAboutSkinSelect{232, 63, 41, 16};
+constexpr int kAboutToggleX = 231;
+constexpr int kAboutLabelX = 50;
+constexpr int kAboutLabelWidth = 200;
+constexpr int kAboutPopupTitleY = 101;
+constexpr Box kAboutCredits{305, 65, 200, 110};
+// The close cross's top-right corner.
+constexpr int kAboutCloseRight = 700;
+constexpr int kAboutCloseTop = 15;
 
 // ---- Splash screens -------------------------------------------------------------
 constexpr int kSplashWidth = 472;

@@ -356,7 +356,12 @@ juce::Image aboutFrame()
 {
     juce::Image img = blank(47, 20);
     juce::Graphics g(img);
-    outline(g, {0.5f, 0.5f, 46.0f, 19.0f}, 3.0f, 1.0f);
+    // Centred on what it frames (the skin name, a toggle: both 16 high and
+    // centred on the same column), with a pixel of space round it; frames
+    // stacked 19 rows apart then keep a row between them.
+    const float cx = static_cast<float>(L::kAboutSkinSelect.x - L::kAboutFrameX) + static_cast<float>(L::kAboutSkinSelect.w) * 0.5f;
+    const float cy = static_cast<float>(L::kAboutRowY[0] - L::kAboutFrameY[0]) + static_cast<float>(L::kAboutRowHeight) * 0.5f;
+    outline(g, {cx - 22.0f, cy - 8.5f, 44.0f, 17.0f}, 3.0f, 1.0f);
     return img;
 }
 

@@ -32,6 +32,9 @@ public:
     int browseActions = 0;
     // Where showPresetEditor goes on to, when set (the browser panel, say).
     std::function<void(bool)> onShowPresetEditor;
+    // Runs on skinChanged, after it is counted (a test stands in for the
+    // editor's own work there: storing the skin, telling the components).
+    std::function<void()> onSkinChanged;
 
     // Listeners registered under `id`.
     int listenerCount(int id) const { return static_cast<int>(listeners.count(id)); }
@@ -68,7 +71,12 @@ public:
         if (onShowPresetEditor)
             onShowPresetEditor(show);
     }
-    void skinChanged() override { ++skinChangedCalls; }
+    void skinChanged() override
+    {
+        ++skinChangedCalls;
+        if (onSkinChanged)
+            onSkinChanged();
+    }
     void changeToPage(int page) override { pages.push_back(page); }
     void LCDModeChanged() override { ++lcdModeChangedCalls; }
     void showBubbleParam(int id, juce::Component* target) override { paramBubbles.push_back({id, target, -1}); }

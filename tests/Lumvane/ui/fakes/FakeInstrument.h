@@ -5,7 +5,9 @@
 
 #include "Lumvane/IQuenvarInstrument.h"
 
+#include <functional>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -18,7 +20,9 @@ public:
     std::map<int, juce::String> names, longNames;   // by player parameter (isEngineIndex false)
     std::map<int, juce::String> engineNames, engineLongNames;
     int numPlugParameters = 0;
+    std::set<int> notPertinent; // engine parameters below numPlugParameters that do not matter
     std::vector<std::pair<int, float>> changes;     // parameterChanged calls
+    std::function<void(int, float)> onParameterChanged; // runs after a change is recorded
     std::vector<int> automationBegins, automationEnds;
     std::vector<std::pair<int, int>> associations;
     CQPreset* currentPreset = nullptr;
@@ -40,6 +44,8 @@ public:
     {
         changes.emplace_back(index, value);
         values[index] = value;
+        if (onParameterChanged)
+            onParameterChanged(index, value);
     }
     float getParameter(int index) override
     {
@@ -47,7 +53,10 @@ public:
         return it == values.end() ? 0.0f : it->second;
     }
     int getNumPlugParameters() override { return numPlugParameters; }
-    bool isParameterPertinent(int engineIndex) override { return engineIndex >= 0 && engineIndex < numPlugParameters; }
+    bool isParameterPertinent(int engineIndex) override
+    {
+        return engineIndex >= 0 && engineIndex < numPlugParameters && notPertinent.count(engineIndex) == 0;
+    }
     juce::String getPlugParameterName(int index, bool isEngineIndex) override
     {
         return lookUp(isEngineIndex ? engineNames : names, index);

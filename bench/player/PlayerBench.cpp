@@ -77,6 +77,13 @@ struct CBlock
     }
 };
 
+// Started without a host and prepared at 44.1 kHz.
+void startPlayer(Lumvane& player)
+{
+    player.initialiseInternal(nullptr);
+    player.prepareToPlay(44100.0, kBlock);
+}
+
 void BM_StartUpToFirstBlock(benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI framework;
@@ -86,8 +93,7 @@ void BM_StartUpToFirstBlock(benchmark::State& state)
     for (auto _ : state)
     {
         auto player = std::make_unique<Lumvane>();
-        player->initialiseInternal(nullptr);
-        player->prepareToPlay(44100.0, kBlock);
+        startPlayer(*player);
         block.render(*player);
         benchmark::DoNotOptimize(block.left.data());
         state.PauseTiming();
@@ -106,8 +112,7 @@ void BM_PresetSwitch(benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI framework;
     prepareFolders();
     Lumvane player;
-    player.initialiseInternal(nullptr);
-    player.prepareToPlay(44100.0, kBlock);
+    startPlayer(player);
     IPresetManager& db = *player.getPresetManager();
     CQPreset* presets[2] = {db.getPresetById("U" + std::to_string(state.range(0))),
                             db.getPresetById("U" + std::to_string(state.range(1)))};
@@ -131,8 +136,7 @@ void BM_StateRoundTrip(benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI framework;
     prepareFolders();
     Lumvane player;
-    player.initialiseInternal(nullptr);
-    player.prepareToPlay(44100.0, kBlock);
+    startPlayer(player);
     player.setPreset(player.getPresetManager()->getPresetById("U" + std::to_string(state.range(0))));
     CBlock block;
     block.render(player);

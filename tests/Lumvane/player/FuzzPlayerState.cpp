@@ -5,7 +5,7 @@
 #include "Lumvane/Lumvane.h"
 #include "Lumvane/presets/Encoder.h"
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +28,8 @@ void check(bool condition)
         __builtin_trap();
 }
 
+// Per file: its size and modification time, and its content when it is small
+// (the engine bundles are not read again each time).
 using Files = std::map<std::string, std::string>;
 
 Files filesBelow(const fs::path& root)
@@ -36,10 +38,14 @@ Files filesBelow(const fs::path& root)
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.is_regular_file())
         {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            files[entry.path().string()] = bytes.str();
+            std::ostringstream record;
+            record << entry.file_size() << " " << entry.last_write_time().time_since_epoch().count() << "\n";
+            if (entry.file_size() < (1u << 16))
+            {
+                std::ifstream in(entry.path(), std::ios::binary);
+                record << in.rdbuf();
+            }
+            files[entry.path().string()] = record.str();
         }
     return files;
 }
@@ -74,7 +80,7 @@ public:
         list << "</TessmoorUserPresets>";
         list.close();
 
-        juce::MessageManager::getInstance();
+        mJuce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         mPlayer = std::make_unique<Lumvane>();
         mPlayer->initialiseInternal(nullptr);
         mPlayer->prepareToPlay(44100.0, kFrames);
@@ -84,6 +90,13 @@ public:
         render();
         drainMessages();
         mFiles = filesBelow(mRoot);
+    }
+
+    ~CWorld()
+    {
+        mPlayer.reset();
+        mJuce.reset();
+        fs::remove_all(mRoot);
     }
 
     void run(const std::uint8_t* data, std::size_t size)
@@ -121,6 +134,7 @@ private:
     }
 
     fs::path mRoot;
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mJuce;
     std::unique_ptr<Lumvane> mPlayer;
     Files mFiles;
     std::vector<float> mLeft = std::vector<float>(kFrames), mRight = std::vector<float>(kFrames);
@@ -129,10 +143,26 @@ private:
 
 } // namespace
 
+namespace {
+
+// The player starts once and ends with the run (its folders removed).
+CWorld* gWorld = nullptr;
+
+void endWorld()
+{
+    delete gWorld;
+    gWorld = nullptr;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Kept for the whole run: the player starts once.
-    static CWorld* world = new CWorld();
-    world->run(data, size);
+    if (gWorld == nullptr)
+    {
+        gWorld = new CWorld();
+        std::atexit(endWorld); // after everything the world made: it ends first
+    }
+    gWorld->run(data, size);
     return 0;
 }

@@ -44,6 +44,18 @@ protected:
 
     juce::File home() const { return juce::File(juce::String(platform::folders::homeFolder())); }
 
+    // The only alert shown since the last call: a warning with one button "Ok".
+    void expectOneWarning(const juce::String& title, const juce::String& message)
+    {
+        ASSERT_EQ(dialogs.alerts.size(), 1u) << message;
+        const ScriptedDialogs::Alert& alert = dialogs.alerts[0];
+        EXPECT_EQ(alert.icon, platform::dialogs::Icon::warning);
+        EXPECT_EQ(alert.title, title);
+        EXPECT_EQ(alert.message, message);
+        EXPECT_EQ(alert.buttons, juce::StringArray("Ok"));
+        dialogs.alerts.clear();
+    }
+
     ScriptedDialogs dialogs;
 
 private:
@@ -231,11 +243,7 @@ TEST_F(PresetEditing, ExportingWritesTheListsUserPresetsWithTheListExtension)
     EXPECT_FALSE(written.exists());
     dialogs.fileAnswers.push_back(juce::File(juce::String(folders.root()) + "/missing/folder/theirs"));
     player->exportPresets();
-    ASSERT_EQ(dialogs.alerts.size(), 1u);
-    EXPECT_EQ(dialogs.alerts[0].icon, platform::dialogs::Icon::warning);
-    EXPECT_EQ(dialogs.alerts[0].title, "Error");
-    EXPECT_EQ(dialogs.alerts[0].message, "An error occurs while exporting theirs.bvpresets");
-    EXPECT_EQ(dialogs.alerts[0].buttons, juce::StringArray("Ok"));
+    expectOneWarning("Error", "An error occurs while exporting theirs.bvpresets");
 }
 
 TEST_F(PresetEditing, ExportingAListWithoutUserPresetsOnlyTellsSo)
@@ -245,11 +253,7 @@ TEST_F(PresetEditing, ExportingAListWithoutUserPresetsOnlyTellsSo)
     player->getPresetManager()->setFilter("preset_user", "no", true);
     dialogs.fileAnswers.push_back(juce::File(juce::String(folders.root()) + "/mine.bvpresets"));
     player->exportPresets();
-    ASSERT_EQ(dialogs.alerts.size(), 1u);
-    EXPECT_EQ(dialogs.alerts[0].icon, platform::dialogs::Icon::warning);
-    EXPECT_EQ(dialogs.alerts[0].title, "Export presets");
-    EXPECT_EQ(dialogs.alerts[0].message, "There is no preset to export");
-    EXPECT_EQ(dialogs.alerts[0].buttons, juce::StringArray("Ok"));
+    expectOneWarning("Export presets", "There is no preset to export");
     EXPECT_TRUE(dialogs.fileRequests.empty());
     EXPECT_FALSE(TempFolders::exists(folders.root() + "/mine.bvpresets"));
 }
@@ -267,14 +271,9 @@ TEST_F(PresetEditing, AnImportThatIsNotAPresetBankShowsTheErrorAndChangesNothing
     plain.replaceWithText("<TessmoorBank/>");
     for (const juce::File& file : {wrongRoot, plain})
     {
-        dialogs.alerts.clear();
         dialogs.fileAnswers.push_back(file);
         player->importPresets();
-        ASSERT_EQ(dialogs.alerts.size(), 1u) << file.getFileName();
-        EXPECT_EQ(dialogs.alerts[0].icon, platform::dialogs::Icon::warning);
-        EXPECT_EQ(dialogs.alerts[0].title, "Error");
-        EXPECT_EQ(dialogs.alerts[0].message, "An error occurs while importing " + file.getFileName());
-        EXPECT_EQ(dialogs.alerts[0].buttons, juce::StringArray("Ok"));
+        expectOneWarning("Error", "An error occurs while importing " + file.getFileName());
         EXPECT_EQ(player->getPresetManager()->getNumPreset(), count);
         EXPECT_EQ(preset("U9"), nullptr);
     }
@@ -287,7 +286,6 @@ TEST_F(PresetEditing, AnImportThatIsNotAPresetBankShowsTheErrorAndChangesNothing
     EXPECT_EQ(request.patterns, "*.bvpresets");
 
     // Cancelled: nothing at all.
-    dialogs.alerts.clear();
     player->importPresets();
     EXPECT_TRUE(dialogs.alerts.empty());
 }

@@ -300,41 +300,6 @@ void Lumvane::handleMessage(const juce::Message& message)
     }
 }
 
-// ---- snapshots --------------------------------------------------------------------
-
-void Lumvane::saveSnapShot(int n, bool posted)
-{
-    if (posted)
-    {
-        postMessage(new CPlayerMessage(kPostSaveSnapshot, n));
-        return;
-    }
-    // Storing the playing state comes with the state element.
-}
-
-void Lumvane::recallSnapShot(int n, bool posted)
-{
-    if (posted)
-    {
-        postMessage(new CPlayerMessage(kPostRecallSnapshot, n));
-        return;
-    }
-    // Applying a stored state comes with the state element.
-}
-
-void Lumvane::setCurrentSnap(int num)
-{
-    if (num != mCurrentSnap)
-    {
-        if (mCurrentSnap != -1)
-            reportToEditor(gui_ids::kFirstSnapshotLamp + mCurrentSnap, 0.0f);
-        mCurrentSnap = num;
-        if (num != -1)
-            reportToEditor(gui_ids::kFirstSnapshotLamp + num, 1.0f);
-    }
-    mCurrentSnap = num;
-}
-
 // ---- the editor ---------------------------------------------------------------------
 
 IQuenvarEditor* Lumvane::activeQuenvarEditor() const

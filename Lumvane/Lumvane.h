@@ -16,7 +16,8 @@
 // the user interface through the MIDI manager's ring.
 //
 // The code is spread over Lumvane.cpp (lifecycle), LumvaneParameters.cpp,
-// LumvaneRender.cpp, LumvaneSwitching.cpp and LumvaneFiles.cpp.
+// LumvaneRender.cpp, LumvaneSwitching.cpp, LumvaneState.cpp (state chunk and
+// snapshots) and LumvaneFiles.cpp (preference files, preset lists, preset editing).
 #pragma once
 
 #include "Lumvane/EditorReports.h"
@@ -31,6 +32,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,6 +57,8 @@ public:
     static constexpr int kSaveDelayMs = 1000;
     // How long a preset switch waits for an unfinished one to be handed over.
     static constexpr int kSwitchWaitMs = 100;
+    // The first four bytes of a host state chunk, before the player file frame.
+    static const unsigned char kbundle_header[4];
 
     // The posted messages: code and argument.
     enum EMessage
@@ -139,10 +143,22 @@ public:
     void timerCallback() override;
     void handleMessage(const juce::Message& message) override;
 
+    // ---- the state element and the snapshots
+    // A new "TessmoorChunk" element of the playing state; the caller owns it.
+    juce::XmlElement* getXmlState();
+    // Applies a state element: false for another tag, or a preset that the
+    // database does not hold or that cannot be played.
+    bool setXmlState(const juce::XmlElement& xml);
+    // The element stored in snapshot n, null when empty or n is not 0..7.
+    const juce::XmlElement* getStoredSnapShot(int n) const;
+
     // ---- the player's files
     virtual void loadUserPresets();
     virtual void saveUserPresets();
+    // The factory list built in: 0 on success; -1 when reading raised an
+    // exception, -2 for a frame with no document, -3 for another root.
     int loadPresetBase();
+    int loadPresetBase(const void* frame, std::size_t size);
     void loadPreferences();
     void savePreferences();
     void loadPreferredPresets();
@@ -194,6 +210,11 @@ private:
 
     void releaseInstruments();
     void selectStartPreset();
+    // A value 0..1 from a state or preference document: -1 when missing or below
+    // 0, 1 for anything above.
+    static float readUnitValue(const juce::XmlElement& element, const juce::Identifier& name);
+    // A "TessmoorChunk" element with "num" 0..7 (a copy) replaces that snapshot.
+    void storeSnapShot(const juce::XmlElement& state);
     IQuenvarEditor* activeQuenvarEditor() const;
     void deliverToEditor(int id, float value);
     void waitForHandOver();

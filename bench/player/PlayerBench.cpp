@@ -1,7 +1,7 @@
 // The player's start-up, from construction to the first rendered block, with the
 // five stand-in engines and a library of 1,000 presets (no display: no splash);
-// and one preset switch: the preparation on the message thread and the two blocks
-// of the hand-over. Everything lives in a temporary folder of its own.
+// one preset switch: the preparation on the message thread and the two blocks of
+// the hand-over; and the host state's save and restore. Everything lives in a temporary folder of its own.
 #include "Lumvane/Lumvane.h"
 #include "Lumvane/presets/Encoder.h"
 
@@ -77,6 +77,13 @@ struct CBlock
     }
 };
 
+// Started without a host and prepared at 44.1 kHz.
+void startPlayer(Lumvane& player)
+{
+    player.initialiseInternal(nullptr);
+    player.prepareToPlay(44100.0, kBlock);
+}
+
 void BM_StartUpToFirstBlock(benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI framework;
@@ -86,8 +93,7 @@ void BM_StartUpToFirstBlock(benchmark::State& state)
     for (auto _ : state)
     {
         auto player = std::make_unique<Lumvane>();
-        player->initialiseInternal(nullptr);
-        player->prepareToPlay(44100.0, kBlock);
+        startPlayer(*player);
         block.render(*player);
         benchmark::DoNotOptimize(block.left.data());
         state.PauseTiming();
@@ -106,8 +112,7 @@ void BM_PresetSwitch(benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI framework;
     prepareFolders();
     Lumvane player;
-    player.initialiseInternal(nullptr);
-    player.prepareToPlay(44100.0, kBlock);
+    startPlayer(player);
     IPresetManager& db = *player.getPresetManager();
     CQPreset* presets[2] = {db.getPresetById("U" + std::to_string(state.range(0))),
                             db.getPresetById("U" + std::to_string(state.range(1)))};
@@ -122,5 +127,30 @@ void BM_PresetSwitch(benchmark::State& state)
 }
 // U3 and U10 are instrument 3, U0 instrument 0, U4 and U11 instrument 4 (the built-in engine).
 BENCHMARK(BM_PresetSwitch)->Args({0, 3})->Args({3, 10})->Args({4, 11})->Unit(benchmark::kMicrosecond);
+
+// The host saves the state and restores it: the chunk of the current preset (its
+// 17 values, tune and performance values), compressed, then decompressed, parsed
+// and applied.
+void BM_StateRoundTrip(benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    prepareFolders();
+    Lumvane player;
+    startPlayer(player);
+    player.setPreset(player.getPresetManager()->getPresetById("U" + std::to_string(state.range(0))));
+    CBlock block;
+    block.render(player);
+    block.render(player);
+    juce::MemoryBlock chunk;
+    for (auto _ : state)
+    {
+        chunk.reset();
+        player.getStateInformation(chunk);
+        player.setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+    }
+    state.counters["bytes"] = static_cast<double>(chunk.getSize());
+}
+// U3 instrument 3 (a stand-in engine), U4 instrument 4 (the built-in engine).
+BENCHMARK(BM_StateRoundTrip)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 } // namespace

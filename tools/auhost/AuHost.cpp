@@ -1,5 +1,5 @@
 #include "tools/auhost/AuHost.h"
-#include "tools/auhost/HostFiles.h"
+#include "platform/files/Files.h"
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -211,7 +211,7 @@ bool CAuHost::load(const std::string& componentPath, std::string& error)
     // A path, never a name for the loader to search its library path with.
     const std::string path = componentPath.find('/') == std::string::npos ? "./" + componentPath : componentPath;
     struct stat checked{};
-    const int fd = host_files::openRegularFile(path, error, &checked, "load");
+    const int fd = platform::files::openRegularFile(path, error, &checked, "load");
     if (fd < 0)
         return false;
     std::string fault;
@@ -419,7 +419,7 @@ OSStatus CAuHost::saveState(const std::string& path, std::string& error)
         error = "class info cannot be written";
         return paramErr;
     }
-    const bool written = host_files::replaceFile(path, CFDataGetBytePtr(bytes),
+    const bool written = platform::files::replaceFile(path, CFDataGetBytePtr(bytes),
                                                  static_cast<std::size_t>(CFDataGetLength(bytes)), error);
     CFRelease(bytes);
     return written ? noErr : paramErr;
@@ -428,7 +428,7 @@ OSStatus CAuHost::saveState(const std::string& path, std::string& error)
 OSStatus CAuHost::restoreState(const std::string& path, std::string& error)
 {
     std::string bytes;
-    if (!host_files::readRegularFile(path, kLargestStateFile, bytes, error))
+    if (!platform::files::readRegularFile(path, kLargestStateFile, bytes, error))
         return paramErr;
     CFDataRef data = CFDataCreate(reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size()));
     const char* why = nullptr;

@@ -1,5 +1,5 @@
 #include "tools/auhost/HostView.h"
-#include "tools/auhost/HostFiles.h"
+#include "platform/files/Files.h"
 
 #include "platform/x11/BareXServer.h"
 
@@ -186,7 +186,7 @@ bool screenshot(Display* display, Window window, int width, int height, const st
 bool writePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb,
               std::string& error)
 {
-    return host_files::replaceFile(
+    return platform::files::replaceFile(
         path,
         [&](int fd, std::string& why) {
             const int own = ::dup(fd);

@@ -1,5 +1,5 @@
 #include "tools/auhost/Script.h"
-#include "tools/auhost/HostFiles.h"
+#include "platform/files/Files.h"
 #include "tools/auhost/MidiFile.h"
 
 #include <algorithm>
@@ -185,7 +185,7 @@ bool parseScript(const std::string& text, std::vector<ScriptEvent>& events, std:
 bool loadMidiFile(const std::string& path, std::vector<ScriptEvent>& events, std::string& error)
 {
     std::string bytes;
-    if (!host_files::readRegularFile(path, kLargestMidiFile, bytes, error))
+    if (!platform::files::readRegularFile(path, kLargestMidiFile, bytes, error))
         return false;
     std::vector<ScriptEvent> read;
     if (!parseMidiFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), read, error))

@@ -28,7 +28,7 @@
 //   pump MILLISECONDS
 #include "tools/auhost/AuHost.h"
 #include "tools/auhost/HostKeyboard.h"
-#include "tools/auhost/HostFiles.h"
+#include "platform/files/Files.h"
 #include "tools/auhost/HostView.h"
 #include "tools/auhost/LivePlay.h"
 
@@ -76,7 +76,7 @@ bool fourLetters(const std::string& text, OSType& code)
 bool writeWav(const std::string& path, double rate, const std::vector<float>& left, const std::vector<float>& right,
               std::string& error)
 {
-    return host_files::replaceFile(
+    return platform::files::replaceFile(
         path,
         [&](int fd, std::string& why) {
             SF_INFO info{};
@@ -145,7 +145,7 @@ bool readEvents(CCommandLine& args, std::vector<ScriptEvent>& events, std::strin
         else if (option == "--script-file")
         {
             std::string text;
-            if (!host_files::readRegularFile(value, kLargestScriptFile, text, error) || !parseScript(text, events, error))
+            if (!platform::files::readRegularFile(value, kLargestScriptFile, text, error) || !parseScript(text, events, error))
                 return false;
         }
         else if (option == "--midi-file")

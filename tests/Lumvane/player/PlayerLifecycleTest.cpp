@@ -174,29 +174,35 @@ TEST_F(PlayerLifecycle, TheStartPresetIsTheLastPresetElseTheFirstFactoryPresetOf
         presetSpec(3, 0, "F3", "Bravo")};
     struct Case
     {
-        const char* lastPreset;
+        const char* lastPreset; // null: no "lastpreset" in the preferences
         std::vector<SPresetSpec> factory;
-        const char* expected; // null: no preset
+        const char* expected;   // null: no preset
     };
     const Case cases[] = {
         {"F3", factory, "F3"},
-        {"", factory, "F0a"},
+        {nullptr, factory, "F0a"},
         {"gone", factory, "F0a"},
-        {"", {factory[0], factory[3]}, nullptr},
+        {nullptr, {factory[0], factory[3]}, nullptr},
     };
     installProbes({0, 3});
     for (const Case& c : cases)
     {
+        juce::XmlElement prefs("TmPrefs");
+        if (c.lastPreset != nullptr)
+            prefs.createNewChildElement("lastpreset")->setAttribute("presetid", c.lastPreset);
+        const juce::MemoryBlock frame = CPlayerFileFrame::writeFrame(prefs);
+        ASSERT_TRUE(FindFolder::getPluginPrefFile().replaceWithData(frame.getData(), frame.getSize()));
+        const std::string label = c.lastPreset != nullptr ? c.lastPreset : "none";
         create(c.factory);
-        player->mLastPresetId = c.lastPreset;
         player->prepareToPlay(44100.0, 512);
+        EXPECT_EQ(player->mLastPresetId, c.lastPreset != nullptr ? c.lastPreset : "") << label;
         CQPreset* current = player->getCurrentPreset();
         if (c.expected == nullptr)
-            EXPECT_EQ(current, nullptr) << c.lastPreset;
+            EXPECT_EQ(current, nullptr) << label;
         else
         {
-            ASSERT_NE(current, nullptr) << c.lastPreset;
-            EXPECT_EQ(current->mIds, c.expected) << c.lastPreset;
+            ASSERT_NE(current, nullptr) << label;
+            EXPECT_EQ(current->mIds, c.expected) << label;
         }
         stop();
     }

@@ -3,6 +3,7 @@
 #include "PlayerFixture.h"
 
 #include "common/AllocCounter.h"
+#include "Lumvane/FindFolder.h"
 
 #include <cmath>
 
@@ -124,6 +125,8 @@ TEST_F(PlayerRender, ASwitchFadesOutFadesInThenPlaysSteadyAtEveryBlockSize)
         render(frames);
         expectRamp(newBase + frames, 1.0f, 1.0f, "steady");
         stop();
+        // The next start begins on the start preset, not on the last one.
+        FindFolder::getPluginPrefFile().deleteFile();
     }
 }
 

@@ -27,8 +27,19 @@ public:
     std::deque<int> menuAnswers;
     std::function<void()> duringModalLoop;
 
+    // A file chooser shown: open (save false) or save.
+    struct FileRequest
+    {
+        bool save;
+        juce::String title;
+        juce::File initial;
+        juce::String patterns;
+        bool warnAboutOverwriting;
+    };
+
     std::vector<Alert> alerts;
     std::vector<juce::String> fileTitles;
+    std::vector<FileRequest> fileRequests;
     int menusShown = 0;
     std::vector<juce::PopupMenu> menus; // every menu shown, in order
 
@@ -41,15 +52,19 @@ public:
         return pop(alertAnswers, -1);
     }
 
-    std::optional<juce::File> chooseFileToOpen(const juce::String& title, const juce::File&, const juce::String&) override
+    std::optional<juce::File> chooseFileToOpen(const juce::String& title, const juce::File& initial,
+                                               const juce::String& patterns) override
     {
         fileTitles.push_back(title);
+        fileRequests.push_back({false, title, initial, patterns, false});
         return pop(fileAnswers, std::optional<juce::File>());
     }
 
-    std::optional<juce::File> chooseFileToSave(const juce::String& title, const juce::File&, const juce::String&, bool) override
+    std::optional<juce::File> chooseFileToSave(const juce::String& title, const juce::File& initial,
+                                               const juce::String& patterns, bool warnAboutOverwriting) override
     {
         fileTitles.push_back(title);
+        fileRequests.push_back({true, title, initial, patterns, warnAboutOverwriting});
         return pop(fileAnswers, std::optional<juce::File>());
     }
 

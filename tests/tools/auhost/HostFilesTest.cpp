@@ -3,7 +3,7 @@
 // something that is not a regular file.
 #include "FolderNames.h"
 #include "common/TempFolders.h"
-#include "tools/auhost/HostFiles.h"
+#include "platform/files/Files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,9 +50,9 @@ TEST_F(HostFiles, ReadingTakesOnlyRegularFiles)
     makeLink(path("fifo"), "link-to-fifo");
 
     std::string bytes, error;
-    EXPECT_TRUE(host_files::readRegularFile(path("plain"), 100, bytes, error)) << error;
+    EXPECT_TRUE(platform::files::readRegularFile(path("plain"), 100, bytes, error)) << error;
     EXPECT_EQ(bytes, "content");
-    EXPECT_TRUE(host_files::readRegularFile(path("link-to-plain"), 100, bytes, error)) << error;
+    EXPECT_TRUE(platform::files::readRegularFile(path("link-to-plain"), 100, bytes, error)) << error;
     EXPECT_EQ(bytes, "content");
 
     const struct
@@ -68,32 +68,32 @@ TEST_F(HostFiles, ReadingTakesOnlyRegularFiles)
     };
     for (const auto& r : refused)
     {
-        EXPECT_FALSE(host_files::readRegularFile(r.path, 100, bytes, error)) << r.path;
+        EXPECT_FALSE(platform::files::readRegularFile(r.path, 100, bytes, error)) << r.path;
         EXPECT_EQ(error, "cannot read " + r.path + ": " + r.why);
     }
-    EXPECT_FALSE(host_files::readRegularFile(path("plain"), 6, bytes, error));
+    EXPECT_FALSE(platform::files::readRegularFile(path("plain"), 6, bytes, error));
     EXPECT_EQ(error, path("plain") + " is larger than 6 bytes");
 }
 
 TEST_F(HostFiles, ReplacingWritesAFreshFileAndLeavesNothingElse)
 {
-    EXPECT_TRUE(host_files::replaceFile(path("state"), "first", 5, error)) << error;
+    EXPECT_TRUE(platform::files::replaceFile(path("state"), "first", 5, error)) << error;
     ASSERT_EQ(chmod(path("state").c_str(), 0640), 0);
-    EXPECT_TRUE(host_files::replaceFile(path("state"), "second", 6, error)) << error;
+    EXPECT_TRUE(platform::files::replaceFile(path("state"), "second", 6, error)) << error;
     EXPECT_EQ(TempFolders::readFile(path("state")), "second");
     EXPECT_EQ(modeOf(path("state")) & 0777, 0640u) << "a replaced file keeps its permissions";
     EXPECT_EQ(names(), std::set<std::string>{"state"});
 
     // A new file gets what the creation mask allows.
     const mode_t mask = umask(027);
-    EXPECT_TRUE(host_files::replaceFile(path("new"), "x", 1, error)) << error;
+    EXPECT_TRUE(platform::files::replaceFile(path("new"), "x", 1, error)) << error;
     umask(mask);
     EXPECT_EQ(modeOf(path("new")) & 0777, 0640u);
 
     // A bare name is a file in the current folder.
     char* previous = getcwd(nullptr, 0);
     ASSERT_EQ(chdir(folders.root().c_str()), 0);
-    EXPECT_TRUE(host_files::replaceFile("bare", "b", 1, error)) << error;
+    EXPECT_TRUE(platform::files::replaceFile("bare", "b", 1, error)) << error;
     ASSERT_EQ(chdir(previous), 0);
     free(previous);
     EXPECT_EQ(TempFolders::readFile(path("bare")), "b");
@@ -105,7 +105,7 @@ TEST_F(HostFiles, TheTemporaryFileFollowsNoLink)
     folders.writeFile("victim", "untouched");
     for (const char* name : {"state.tmp", ".state.tmp", "state~"})
         makeLink(path("victim"), name);
-    EXPECT_TRUE(host_files::replaceFile(path("state"), "saved", 5, error)) << error;
+    EXPECT_TRUE(platform::files::replaceFile(path("state"), "saved", 5, error)) << error;
     EXPECT_EQ(TempFolders::readFile(path("victim")), "untouched");
     EXPECT_EQ(TempFolders::readFile(path("state")), "saved");
     EXPECT_TRUE(S_ISREG(modeOf(path("state"))));
@@ -133,24 +133,24 @@ TEST_F(HostFiles, ATargetThatIsNotARegularFileIsRefused)
     for (const auto& t : targets)
     {
         const mode_t mode = modeOf(path(t.name));
-        EXPECT_FALSE(host_files::replaceFile(path(t.name), "saved", 5, error)) << t.name;
+        EXPECT_FALSE(platform::files::replaceFile(path(t.name), "saved", 5, error)) << t.name;
         EXPECT_EQ(error, "will not replace " + path(t.name) + ": it is " + t.kind + ", not a regular file");
         EXPECT_EQ(modeOf(path(t.name)), mode) << t.name << " changed";
     }
     EXPECT_EQ(TempFolders::readFile(path("victim")), "untouched");
     EXPECT_EQ(names(), before) << "no temporary file is left";
-    EXPECT_FALSE(host_files::replaceFile("/dev/null", "x", 1, error));
-    EXPECT_FALSE(host_files::replaceFile(path("folder") + "/", "x", 1, error));
+    EXPECT_FALSE(platform::files::replaceFile("/dev/null", "x", 1, error));
+    EXPECT_FALSE(platform::files::replaceFile(path("folder") + "/", "x", 1, error));
 }
 
 TEST_F(HostFiles, AFailedWriteKeepsTheOldFile)
 {
     folders.writeFile("state", "old state");
-    EXPECT_FALSE(host_files::replaceFile(
+    EXPECT_FALSE(platform::files::replaceFile(
         path("state"),
         [](int fd, std::string& why) {
             why = "the disk is full";
-            return host_files::writeAll(fd, "half", 4) && false;
+            return platform::files::writeAll(fd, "half", 4) && false;
         },
         error));
     EXPECT_EQ(error, "cannot write " + path("state") + ": the disk is full");
@@ -163,7 +163,7 @@ TEST_F(HostFiles, AFolderThatCannotBeWrittenIsReported)
     ASSERT_EQ(mkdir(path("locked").c_str(), 0500), 0);
     if (access(path("locked").c_str(), W_OK) == 0)
         GTEST_SKIP() << "running with rights that ignore permissions";
-    EXPECT_FALSE(host_files::replaceFile(path("locked") + "/state", "x", 1, error));
+    EXPECT_FALSE(platform::files::replaceFile(path("locked") + "/state", "x", 1, error));
     EXPECT_EQ(error, "cannot write " + path("locked") + "/state: Permission denied");
 }
 

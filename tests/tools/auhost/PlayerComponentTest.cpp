@@ -10,6 +10,7 @@
 #include "Lumvane/presets/Encoder.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <set>
@@ -123,6 +124,105 @@ TEST_F(PlayerComponent, ItsStateIsSavedAndRestoredThroughTheHost)
     const HostRun restore = host("'" + kPlayer + "' restore '" + state + "' get 0");
     ASSERT_EQ(restore.code, 0) << restore.out << restore.err;
     EXPECT_GE(lineIndex(lines(restore.out), "restored " + state), 0) << restore.out;
+}
+
+// The player's state chunk inside a saved class-info file.
+std::string chunkOf(const std::string& stateFile)
+{
+    const std::string bytes = TempFolders::readFile(stateFile);
+    CFDataRef data = CFDataCreate(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<CFIndex>(bytes.size()));
+    CFPropertyListRef state = CFPropertyListCreateWithData(data, nullptr);
+    CFRelease(data);
+    std::string chunk;
+    if (state != nullptr && CFGetTypeID(state) == CFDictionaryGetTypeID())
+        if (CFTypeRef blob = CFDictionaryGetValue(static_cast<CFDictionaryRef>(state), CFSTR("jucePluginState")))
+            if (CFGetTypeID(blob) == CFDataGetTypeID())
+                chunk.assign(reinterpret_cast<const char*>(CFDataGetBytePtr(static_cast<CFDataRef>(blob))),
+                             static_cast<std::size_t>(CFDataGetLength(static_cast<CFDataRef>(blob))));
+    if (state != nullptr)
+        CFRelease(state);
+    return chunk;
+}
+
+// A class-info file like `base` with `chunk` as the player's state.
+void writeWithChunk(const std::string& base, const std::string& chunk, const std::string& path)
+{
+    const std::string bytes = TempFolders::readFile(base);
+    CFDataRef data = CFDataCreate(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<CFIndex>(bytes.size()));
+    auto state = const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(CFPropertyListCreateWithData(data, nullptr)));
+    CFRelease(data);
+    ASSERT_NE(state, nullptr);
+    CFDataRef blob = CFDataCreate(reinterpret_cast<const std::uint8_t*>(chunk.data()), static_cast<CFIndex>(chunk.size()));
+    CFDictionarySetValue(state, CFSTR("jucePluginState"), blob);
+    CFRelease(blob);
+    CFDataRef out = CFPropertyListCreateData(state);
+    CFRelease(state);
+    TempFolders::writeFileAt(path, std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(out)),
+                                               static_cast<std::size_t>(CFDataGetLength(out))));
+    CFRelease(out);
+}
+
+// The chunk's header, then a zlib stream of the magic, the XML text and a NUL.
+std::string makeChunk(const std::string& xml)
+{
+    const std::string frame = std::string("\x13\x58\x62\x45", 4) + xml + '\0';
+    uLongf size = compressBound(static_cast<uLong>(frame.size()));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(frame.data()),
+              static_cast<uLong>(frame.size()), Z_DEFAULT_COMPRESSION);
+    packed.resize(size);
+    return std::string("\xAF\xBB\xC8\x01", 4) + packed;
+}
+
+// The XML text of a chunk's frame, empty when it has none.
+std::string textOf(const std::string& chunk)
+{
+    if (chunk.size() <= 4)
+        return {};
+    std::string frame(1 << 16, '\0');
+    uLongf size = static_cast<uLongf>(frame.size());
+    if (uncompress(reinterpret_cast<Bytef*>(frame.data()), &size, reinterpret_cast<const Bytef*>(chunk.data() + 4),
+                   static_cast<uLong>(chunk.size() - 4)) != Z_OK || size < 5)
+        return {};
+    return frame.substr(4, size - 5);
+}
+
+// A state saved in one process restores in a new one: the preset, the 17 values,
+// the tune and the performance values; the new process's own state then reads
+// the same.
+TEST_F(PlayerComponent, AStateSavedInOneProcessRestoresInAnother)
+{
+    installEngines();
+    writeUserPresets();
+    const std::string base = path("base.state"), crafted = path("crafted.state");
+    const std::string first = path("first.state"), second = path("second.state");
+    // Each process starts without the preferences of the one before (its last preset, its tune).
+    const auto removePreferences = [&] { std::filesystem::remove(folders.config() + "/Quenvar/Brimvale/plugin_demo.prefs"); };
+    ASSERT_EQ(host("'" + kPlayer + "' save '" + base + "'").code, 0);
+    std::string attributes = "preset_identifier=\"U3\"";
+    for (int i = 0; i < 17; ++i)
+        attributes += " " + std::to_string(i) + "=\"0." + std::to_string(i + 10) + "\"";
+    attributes += " tune=\"0.625\" preset_range=\"3\" preset_polyphony=\"5\" preset_polymode=\"1\" preset_step=\"2\""
+                  " preset_sync=\"-1\"";
+    writeWithChunk(base, makeChunk("<TessmoorChunk " + attributes + "/>"), crafted);
+
+    removePreferences();
+    const HostRun save = host("'" + kPlayer + "' restore '" + crafted + "' set 2 0.35 save '" + first + "'");
+    ASSERT_EQ(save.code, 0) << save.out << save.err;
+    const std::string saved = textOf(chunkOf(first));
+    ASSERT_FALSE(saved.empty());
+    for (const char* expected : {"preset_identifier=\"U3\"", " 2=\"0.349999994\"", " 3=\"0.129999995\"", " tune=\"0.625\"",
+                                 " preset_range=\"3\" preset_polyphony=\"5\" preset_polymode=\"1\" preset_step=\"2\""
+                                 " preset_sync=\"-1\""})
+        EXPECT_TRUE(contains(saved, expected)) << expected << "\n" << saved;
+
+    // A new process, started on no preset; the host reads the restored value too.
+    removePreferences();
+    const HostRun restore = host("'" + kPlayer + "' restore '" + first + "' get 2 save '" + second + "'");
+    ASSERT_EQ(restore.code, 0) << restore.out << restore.err;
+    EXPECT_GT(lineIndex(lines(restore.out), "value 2 0.350000"), lineIndex(lines(restore.out), "restored " + first))
+        << restore.out;
+    EXPECT_EQ(textOf(chunkOf(second)), saved);
 }
 
 TEST_F(PlayerComponent, TheViewShowsTheEditorPage)

@@ -1,4 +1,4 @@
-#include "tools/auhost/HostFiles.h"
+#include "platform/files/Files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-namespace host_files {
+namespace platform::files {
 namespace {
 
 std::string reason(int code) { return std::strerror(code); }
@@ -215,4 +215,4 @@ bool replaceFile(const std::string& path, const void* bytes, std::size_t size, s
         path, [&](int fd, std::string&) { return writeAll(fd, bytes, size); }, error);
 }
 
-} // namespace host_files
+} // namespace platform::files

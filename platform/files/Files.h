@@ -1,4 +1,5 @@
-// The files the host reads and writes on the command line's word.
+// Reading and replacing files safely: the host's files named on its command
+// line and the player's own files.
 //
 // Reading: only regular files. A path is opened without blocking (a FIFO
 // would otherwise wait for a writer) and checked on the open descriptor
@@ -18,7 +19,7 @@
 #include <functional>
 #include <string>
 
-namespace host_files {
+namespace platform::files {
 
 // A descriptor open for reading on the regular file at `path` (its status in
 // `info` when given), or -1 with a message ("cannot <action> <path>: ...").
@@ -42,4 +43,4 @@ bool replaceFile(const std::string& path, const void* bytes, std::size_t size, s
 // Writes all of `bytes` to `fd`.
 bool writeAll(int fd, const void* bytes, std::size_t size);
 
-} // namespace host_files
+} // namespace platform::files

@@ -1,10 +1,12 @@
 // The start-up splash on a display: shown by a start-up on the message thread,
-// gone by itself after its delay or at once when asked. The last picture of a
+// gone by itself after its delay or at once when asked; and the controller
+// keyboard's connect splash. The last picture of a
 // splash is left in <build>/test-shots/splash.png to be looked at.
-#include "PlayerFixture.h"
+#include "PlayerKeyboardFixture.h"
 
 #include "Lumvane/ui/CSplashScreen.h"
 #include "Lumvane/ui/Images.h"
+#include "Lumvane/ui/Tmo32Splash.h"
 
 #include <cstdlib>
 
@@ -99,6 +101,43 @@ TEST_F(Splash, AStartUpOnTheMessageThreadShowsItWithItsTexts)
     // The player takes a splash still fading with it.
     stop();
     EXPECT_EQ(CSplashScreen::fading(), nullptr);
+}
+
+class KeyboardSplash : public PlayerKeyboardTest
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display";
+    }
+    void TearDown() override { CSplashScreen::deleteAllNow(); }
+
+    static Tmo32Splash* connectSplash()
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* splash = dynamic_cast<Tmo32Splash*>(juce::Desktop::getInstance().getComponent(i)))
+                return splash;
+        return nullptr;
+    }
+};
+
+// The player hands the mapper its connect splash: shown when the keyboard is
+// found, in skin 0, and taken with the player.
+TEST_F(KeyboardSplash, TheKeyboardsConnectionShowsItsSplash)
+{
+    installProbes({0});
+    createWithKeyboard({});
+    player->prepareToPlay(44100.0, 512);
+    CSplashScreen::deleteAllNow();
+    EXPECT_EQ(connectSplash(), nullptr);
+    exchange();
+    juce::Component::SafePointer<Tmo32Splash> splash(connectSplash());
+    ASSERT_NE(splash.getComponent(), nullptr);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->getBackgroundColour(), juce::Colour(196, 197, 157));
+    stop();
+    EXPECT_EQ(splash.getComponent(), nullptr);
 }
 
 } // namespace

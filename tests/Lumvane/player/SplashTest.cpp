@@ -1,7 +1,7 @@
 // The start-up splash on a display: shown by a start-up on the message thread,
 // gone by itself after its delay or at once when asked; and the controller
-// keyboard's connect splash. The last picture of a
-// splash is left in <build>/test-shots/splash.png to be looked at.
+// keyboard's connect splash. The last pictures of both are left in
+// <build>/test-shots/ (splash.png, connect-splash.png) to be looked at.
 #include "PlayerKeyboardFixture.h"
 
 #include "Lumvane/ui/CSplashScreen.h"
@@ -15,6 +15,19 @@ namespace {
 
 using testing_support::runMessageLoopUntil;
 
+// The picture of a window, left in <build>/test-shots/<name>.png to be looked at.
+void keepPicture(juce::Component& component, const char* name)
+{
+    const char* build = std::getenv("LUMVANE_BINARY_DIR");
+    if (build == nullptr)
+        return;
+    const juce::File file = juce::File(build).getChildFile("test-shots").getChildFile(juce::String(name) + ".png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(component.createComponentSnapshot(component.getLocalBounds()), out);
+}
+
 class Splash : public PlayerTest
 {
 protected:
@@ -25,17 +38,6 @@ protected:
     }
     void TearDown() override { CSplashScreen::deleteAllNow(); }
 
-    static void keepPicture(juce::Component& component)
-    {
-        const char* build = std::getenv("LUMVANE_BINARY_DIR");
-        if (build == nullptr)
-            return;
-        const juce::File file = juce::File(build).getChildFile("test-shots/splash.png");
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(component.createComponentSnapshot(component.getLocalBounds()), out);
-    }
 };
 
 TEST_F(Splash, ATextSetBeforeShowingIsTheFirstOneDrawn)
@@ -59,7 +61,7 @@ TEST_F(Splash, ATextSetBeforeShowingIsTheFirstOneDrawn)
         for (int x = 253; x < 400; ++x)
             dark += drawn.getPixelAt(x, y).getBrightness() < 0.35f ? 1 : 0;
     EXPECT_GT(dark, 30) << "the progress text on its light band";
-    keepPicture(*splash);
+    keepPicture(*splash, "splash");
 }
 
 TEST_F(Splash, DeleteAllNowRemovesItAtOnceAndNothingFiresAfterwards)
@@ -136,6 +138,7 @@ TEST_F(KeyboardSplash, TheKeyboardsConnectionShowsItsSplash)
     ASSERT_NE(splash.getComponent(), nullptr);
     EXPECT_TRUE(splash->isVisible());
     EXPECT_EQ(splash->getBackgroundColour(), juce::Colour(196, 197, 157));
+    keepPicture(*splash, "connect-splash");
     stop();
     EXPECT_EQ(splash.getComponent(), nullptr);
 }

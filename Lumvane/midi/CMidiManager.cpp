@@ -509,29 +509,30 @@ void CMidiManager::processMidi(juce::MidiBuffer& hostMidi)
         }
         if (status == 0xFA || status == 0xFB || status == 0xFC)
         {
-            copyToOutput(data, size, position);
+            copyToOutput(data, 1, position);
             continue;
         }
         if (status >= 0xF0)
             continue;
 
         const int kind = status & 0xF0;
-        const int expected = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
-        if (size < expected || data[1] > 0x7F || (expected == 3 && data[2] > 0x7F))
+        // Each message as long as its kind says: bytes beyond are not the message's.
+        const int length = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
+        if (size < length || data[1] > 0x7F || (length == 3 && data[2] > 0x7F))
             continue;
         switch (kind)
         {
         case 0x80:
         case 0x90:
-            copyToOutput(data, size, position);
+            copyToOutput(data, length, position);
             queue(kNote, data[1], kind == 0x90 && data[2] > 0 ? 1 : 0);
             break;
         case 0xA0:
         case 0xD0:
-            copyToOutput(data, size, position);
+            copyToOutput(data, length, position);
             break;
         case 0xE0:
-            copyToOutput(data, size, position);
+            copyToOutput(data, length, position);
             reportParameter(player_params::kPitchWheel, static_cast<float>(data[1] | (data[2] << 7)) / 16383.0f);
             break;
         case 0xB0:
@@ -539,26 +540,26 @@ void CMidiManager::processMidi(juce::MidiBuffer& hostMidi)
             const int cc = data[1];
             if (cc == 123)
             {
-                copyToOutput(data, size, position);
+                copyToOutput(data, length, position);
                 queue(kNote, -1, 0);
                 break;
             }
             bool copied = false;
             if (cc == 1)
             {
-                copyToOutput(data, size, position);
+                copyToOutput(data, length, position);
                 copied = true;
                 reportParameter(player_params::kModWheel, static_cast<float>(data[2]) / 127.0f);
             }
             else if (cc == 64 || cc >= 120)
             {
-                copyToOutput(data, size, position);
+                copyToOutput(data, length, position);
                 copied = true;
             }
             const int learning = mLearnParameter.exchange(-1, std::memory_order_relaxed);
             if (learning >= 0)
                 learn(cc, learning);
-            handleControlEvent(data, size, position, copied);
+            handleControlEvent(data, length, position, copied);
             break;
         }
         default:

@@ -32,12 +32,10 @@ bool mayReachTheInstruments(const juce::MidiMessageMetadata& m)
     if (status < 0x80 || status >= 0xF0 || kind == 0xC0)
         return false;
     const int expected = kind == 0xD0 ? 2 : 3;
-    return m.numBytes >= expected && m.data[1] < 0x80 && (expected == 2 || m.data[2] < 0x80);
+    return m.numBytes == expected && m.data[1] < 0x80 && (expected == 2 || m.data[2] < 0x80);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void check(const std::uint8_t* data, std::size_t size)
 {
     Filter filter;
     CMidiManager manager(&filter);
@@ -96,5 +94,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             taken[cc] = true;
     }
     manager.timerCallback();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // A message queue for what the manager posts; deleting it at the end drops
+    // the undelivered messages.
+    juce::MessageManager::getInstance();
+    check(data, size);
+    juce::MessageManager::deleteInstance();
     return 0;
 }

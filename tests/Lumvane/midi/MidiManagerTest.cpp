@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 #include <tuple>
@@ -541,12 +542,13 @@ TEST_F(MidiManager, AHostileMappingFileIsRefusedFieldByField)
         Pairs expected;
         for (const auto& [param, controller] : kDefaults)
             expected.emplace_back(param, controller);
-        for (const auto& [param, controller] : c.differences)
+        for (const std::pair<int, int>& difference : c.differences)
         {
-            expected.erase(std::remove_if(expected.begin(), expected.end(), [&](const auto& p) { return p.first == param; }),
+            const int param = difference.first;
+            expected.erase(std::remove_if(expected.begin(), expected.end(), [param](const auto& p) { return p.first == param; }),
                            expected.end());
-            if (controller >= 0)
-                expected.emplace_back(param, controller);
+            if (difference.second >= 0)
+                expected.push_back(difference);
         }
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(mapOf(loaded), expected);

@@ -6,6 +6,8 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/midi/FrameworkMidiPorts.h"
 
+#include <limits>
+
 #include <vector>
 
 namespace {
@@ -356,13 +358,33 @@ void CMidiManager::saveToFile(juce::File file, bool force)
 void CMidiManager::copyToOutput(const juce::uint8* data, int size, int position)
 {
     // Never grows the buffer on the render thread: what does not fit is dropped.
-    if (mOutput.data.size() + size + kEventBytes <= kOutputBytes)
+    if (mOutput.data.size() + size + kEventBytes > kOutputBytes)
+        return;
+    if (position < mLastOutputPosition)
+    {
         mOutput.addEvent(data, size, position);
+        return;
+    }
+    // In time order, as the host's MIDI comes: appended in the buffer's own
+    // layout (position, size, bytes), where adding an event would look for its
+    // place from the start, block after block of a flood.
+    const std::int32_t at = position;
+    const std::uint16_t bytes = static_cast<std::uint16_t>(size);
+    mOutput.data.addArray(reinterpret_cast<const juce::uint8*>(&at), static_cast<int>(sizeof at));
+    mOutput.data.addArray(reinterpret_cast<const juce::uint8*>(&bytes), static_cast<int>(sizeof bytes));
+    mOutput.data.addArray(data, size);
+    mLastOutputPosition = position;
+}
+
+void CMidiManager::clearOutput()
+{
+    mOutput.clear();
+    mLastOutputPosition = std::numeric_limits<int>::min();
 }
 
 void CMidiManager::replaceWithAllNotesOff()
 {
-    mOutput.clear();
+    clearOutput();
     const juce::uint8 allNotesOff[3] = {0xB0, 123, 0};
     copyToOutput(allNotesOff, 3, 0);
 }
@@ -470,7 +492,7 @@ void CMidiManager::processControlEvent(juce::MidiMessage& message)
 
 void CMidiManager::processMidi(juce::MidiBuffer& hostMidi)
 {
-    mOutput.clear();
+    clearOutput();
 
     int item = 0;
     while (mNotes.Dequeue(item))

@@ -142,6 +142,7 @@ private:
     void learn(int cc, int param);
     void queue(int type, int a, int b) { mEvents.Enqueue(packEvent(type, a, b)); }
     void copyToOutput(const juce::uint8* data, int size, int position);
+    void clearOutput();
     void clockTick();
     // Controllers met while filtering the host's MIDI (render thread).
     void handleControlEvent(const juce::uint8* data, int size, int position, bool copied);
@@ -156,6 +157,7 @@ private:
     void reportParameter(int param, float value);
 
     juce::MidiBuffer mOutput;
+    int mLastOutputPosition = 0; // of the last event appended (render thread)
     CQLockFreeQueue mNotes{kNoteRingSize, -1};
     CQLockFreeQueue mEvents{kEventRingSize, -1};
     std::atomic<IQuenvarInstrument*> mTarget{nullptr};

@@ -1,8 +1,8 @@
 // The MIDI manager's render-thread walk of one block of host MIDI: a block of
 // 512 frames as a keyboard player sends it (notes, the wheels, mapped knobs),
-// and a dense block of 256 messages of every kind (the controllers learned,
-// mapped, buttons, MIDI clock), each followed by the slot's hand-back of the
-// mapped controllers. The message thread's drain runs outside the timing.
+// and blocks of 256 and 4,096 messages of every kind (controllers mapped,
+// unmapped and buttons, the wheels, MIDI clock), each followed by the slot's
+// hand-back of the mapped controllers. The message thread's drain runs outside the timing.
 #include "Lumvane/midi/CMidiManager.h"
 
 #include <benchmark/benchmark.h>
@@ -20,12 +20,13 @@ juce::MidiBuffer playedBlock()
     return midi;
 }
 
-juce::MidiBuffer denseBlock()
+// `count` messages of every kind over 512 frames.
+juce::MidiBuffer denseBlock(int count)
 {
     juce::MidiBuffer midi;
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < count; ++i)
     {
-        const int position = i * 2;
+        const int position = i * 512 / count;
         switch (i % 8)
         {
         case 0: midi.addEvent(juce::MidiMessage::noteOn(1, 36 + i % 48, static_cast<juce::uint8>(90)), position); break;
@@ -67,9 +68,9 @@ void walk(benchmark::State& state, const juce::MidiBuffer& block)
 }
 
 void BM_PlayedBlock(benchmark::State& state) { walk(state, playedBlock()); }
-void BM_DenseBlock(benchmark::State& state) { walk(state, denseBlock()); }
+void BM_DenseBlock(benchmark::State& state) { walk(state, denseBlock(static_cast<int>(state.range(0)))); }
 
 } // namespace
 
 BENCHMARK(BM_PlayedBlock);
-BENCHMARK(BM_DenseBlock);
+BENCHMARK(BM_DenseBlock)->Arg(256)->Arg(4096); // a dense block, and a flood

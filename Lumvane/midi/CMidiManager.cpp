@@ -1,5 +1,7 @@
 #include "Lumvane/midi/CMidiManager.h"
 
+#include "Lumvane/PlayerFiles.h"
+
 #include "Lumvane/IQuenvarInstrument.h"
 #include "Lumvane/PlayerParameters.h"
 #include "Lumvane/XmlSupport.h"
@@ -41,12 +43,6 @@ bool readChecked(const juce::XmlElement& element, const juce::Identifier& name, 
     const lumvane::xml::NumberRead<int> read = lumvane::xml::intAttribute(element, name, lo, hi);
     value = read.value;
     return read.status == lumvane::xml::NumberStatus::kInRange;
-}
-
-// Written beside the file and renamed over it: a failed write leaves the old one.
-bool writeDocumentReplacing(const juce::XmlElement& document, const juce::File& file)
-{
-    return document.writeTo(file);
 }
 
 } // namespace
@@ -349,7 +345,7 @@ void CMidiManager::saveToFile(juce::File file, bool force)
     }
     // Cleared first: a change made while writing stays to be saved.
     mChanged.store(false, std::memory_order_relaxed);
-    if (!writeDocumentReplacing(root, file))
+    if (!player_files::writeXmlTextFile(root, file))
         mChanged.store(true, std::memory_order_relaxed);
 }
 

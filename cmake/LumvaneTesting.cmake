@@ -30,14 +30,17 @@ function(lumvane_add_gtest name)
   if(T_DISPLAY)
     list(APPEND labels display)
   endif()
-  # Tests of threads that need the framework: built together by
-  # lumvane_framework_threads_tests for the ThreadSanitizer run of a framework build.
-  if("framework-threads" IN_LIST labels)
-    if(NOT TARGET lumvane_framework_threads_tests)
-      add_custom_target(lumvane_framework_threads_tests)
+  # The thread tests of each kind are built together by lumvane_threads_tests and
+  # lumvane_framework_threads_tests: the ThreadSanitizer runs build only those.
+  foreach(kind threads framework-threads)
+    if(kind IN_LIST labels)
+      string(REPLACE "-" "_" group "lumvane_${kind}_tests")
+      if(NOT TARGET ${group})
+        add_custom_target(${group})
+      endif()
+      add_dependencies(${group} ${name})
     endif()
-    add_dependencies(lumvane_framework_threads_tests ${name})
-  endif()
+  endforeach()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

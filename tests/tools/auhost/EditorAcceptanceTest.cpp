@@ -5,7 +5,7 @@
 // pixels, the audio rendered meanwhile and the files the player leaves.
 // Screenshots of every page in every skin stay in <build>/acceptance/.
 #include "HostTestSupport.h"
-#include "PlayerInstall.h"
+#include "PlayerComponentSupport.h"
 
 #include <gtest/gtest.h>
 

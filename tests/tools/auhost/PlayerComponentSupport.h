@@ -1,11 +1,13 @@
-// What the player's component finds in a test's folders: the stand-in engines
-// in the product folder, user presets in the user preset file, and the
-// preferences the editor starts from.
+// What the player's component finds in a test's folders (the stand-in engines
+// in the product folder, user presets in the user preset file, the preferences
+// the editor starts from) and what it leaves there: player file frames and the
+// state chunk of a saved class-info file.
 #pragma once
 
 #include "common/TempFolders.h"
 
 #include "Lumvane/presets/Encoder.h"
+#include "platform/cf/PropertyList.h"
 
 #include <zlib.h>
 
@@ -89,6 +91,36 @@ inline std::string textOfFrame(const std::string& frame)
                    static_cast<uLong>(frame.size())) != Z_OK || size < 5)
         return {};
     return text.substr(4, size - 5);
+}
+
+// A state chunk: its header, then a player file frame.
+inline std::string makeChunk(const std::string& xml)
+{
+    return std::string("\xAF\xBB\xC8\x01", 4) + frameOf(xml);
+}
+
+// The XML text of a state chunk's frame, empty when it has none.
+inline std::string textOf(const std::string& chunk)
+{
+    return chunk.size() <= 4 ? std::string() : textOfFrame(chunk.substr(4));
+}
+
+// The player's state chunk inside a saved class-info file.
+inline std::string chunkOf(const std::string& stateFile)
+{
+    const std::string bytes = testing_support::TempFolders::readFile(stateFile);
+    CFDataRef data = CFDataCreate(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<CFIndex>(bytes.size()));
+    CFPropertyListRef state = CFPropertyListCreateWithData(data, nullptr);
+    CFRelease(data);
+    std::string chunk;
+    if (state != nullptr && CFGetTypeID(state) == CFDictionaryGetTypeID())
+        if (CFTypeRef blob = CFDictionaryGetValue(static_cast<CFDictionaryRef>(state), CFSTR("jucePluginState")))
+            if (CFGetTypeID(blob) == CFDataGetTypeID())
+                chunk.assign(reinterpret_cast<const char*>(CFDataGetBytePtr(static_cast<CFDataRef>(blob))),
+                             static_cast<std::size_t>(CFDataGetLength(static_cast<CFDataRef>(blob))));
+    if (state != nullptr)
+        CFRelease(state);
+    return chunk;
 }
 
 inline std::string preferencesPath(const testing_support::TempFolders& folders)

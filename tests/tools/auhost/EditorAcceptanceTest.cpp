@@ -192,8 +192,8 @@ TEST_F(EditorInHost, EveryPageInEverySkin)
                           preset = shotPath(name + "-preset"), between = shotPath(name + "-to-synth");
         const HostRun run =
             host("'" + kPlayer + "' view 0.5 --shot '" + full + "'" + click(at::kSynthPageX, at::kPageButtonY)
-                 + " --wait 0.15 --shot '" + between + "' --wait 0.8 --shot '" + synth + "'"
-                 + click(at::kPresetPageX, at::kPageButtonY) + " --wait 0.8 --shot '" + preset + "'");
+                 + " --wait 0.15 --shot '" + between + "' --wait 1.5 --shot '" + synth + "'"
+                 + click(at::kPresetPageX, at::kPageButtonY) + " --wait 1.5 --shot '" + preset + "'");
         ASSERT_EQ(run.code, 0) << run.out << run.err;
         EXPECT_FALSE(contains(run.err, "JUCE Assertion failure")) << run.err;
         const auto out = lines(run.out);

@@ -91,41 +91,38 @@ Shot readShot(const std::string& path)
     return shot;
 }
 
-// How many pixels of the region differ between two shots of one size.
-int changedPixels(const Shot& a, const Shot& b, const Region& r)
+// The largest channel difference of pixel `i` of `a` and pixel `j` of `b`.
+int difference(const Shot& a, std::size_t i, const Shot& b, std::size_t j)
 {
-    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size())
-        return -1;
-    int n = 0;
-    for (int y = r.y; y < r.y + r.h && y < a.height; ++y)
-        for (int x = r.x; x < r.x + r.w && x < a.width; ++x)
-        {
-            const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 3;
-            int d = 0;
-            for (int c = 0; c < 3; ++c)
-                d = std::max(d, std::abs(a.rgb[i + c] - b.rgb[i + c]));
-            n += d > 24 ? 1 : 0;
-        }
-    return n;
+    int d = 0;
+    for (int c = 0; c < 3; ++c)
+        d = std::max(d, std::abs(a.rgb[i * 3 + c] - b.rgb[j * 3 + c]));
+    return d;
 }
 
-// How many pixels of the region differ from its top-left pixel: the text and
-// lines drawn on a plain LCD background.
-int inkPixels(const Shot& s, const Region& r)
+// How many pixels of the region of `s` differ by more than `threshold` from
+// `reference`'s pixel there, or from `s`'s top-left pixel of the region when
+// `reference` is null.
+int pixelsApart(const Shot& s, const Shot* reference, const Region& r, int threshold)
 {
-    const std::size_t corner = (static_cast<std::size_t>(r.y) * s.width + r.x) * 3;
+    if (reference != nullptr && (reference->width != s.width || reference->rgb.size() != s.rgb.size()))
+        return -1;
+    const std::size_t corner = static_cast<std::size_t>(r.y) * s.width + r.x;
     int n = 0;
     for (int y = r.y; y < r.y + r.h && y < s.height; ++y)
         for (int x = r.x; x < r.x + r.w && x < s.width; ++x)
         {
-            const std::size_t i = (static_cast<std::size_t>(y) * s.width + x) * 3;
-            int d = 0;
-            for (int c = 0; c < 3; ++c)
-                d = std::max(d, std::abs(s.rgb[i + c] - s.rgb[corner + c]));
-            n += d > 40 ? 1 : 0;
+            const std::size_t i = static_cast<std::size_t>(y) * s.width + x;
+            n += difference(s, i, reference != nullptr ? *reference : s, reference != nullptr ? i : corner) > threshold;
         }
     return n;
 }
+
+// Pixels of the region changed between two shots of one size.
+int changedPixels(const Shot& a, const Shot& b, const Region& r) { return pixelsApart(b, &a, r, 24); }
+
+// The text and lines drawn on a plain LCD background in the region.
+int inkPixels(const Shot& s, const Region& r) { return pixelsApart(s, nullptr, r, 40); }
 
 // Peak of the rendered audio, both channels.
 double peakOf(const Wav& w) { return std::max(peak(w.left), peak(w.right)); }

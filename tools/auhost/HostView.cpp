@@ -69,13 +69,15 @@ public:
         ::Window child = 0;
         XTranslateCoordinates(mDisplay, mWindow, DefaultRootWindow(mDisplay), x, y, &rootX, &rootY, &child);
         XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), rootX, rootY, CurrentTime);
-        XFlush(mDisplay);
+        XSync(mDisplay, False);
     }
 
     void button(bool down)
     {
         XTestFakeButtonEvent(mDisplay, Button1, down ? True : False, CurrentTime);
-        XFlush(mDisplay);
+        // The server has made the event before the pump that follows: the
+        // plug-in handles a press while the button is still down.
+        XSync(mDisplay, False);
     }
 
     void keys(unsigned modifiers, bool down)
@@ -84,7 +86,7 @@ public:
                                            std::pair<unsigned, KeySym>{ViewAction::kControl, XK_Control_L}})
             if ((modifiers & flag) != 0)
                 XTestFakeKeyEvent(mDisplay, XKeysymToKeycode(mDisplay, symbol), down ? True : False, CurrentTime);
-        XFlush(mDisplay);
+        XSync(mDisplay, False);
     }
 
 private:
@@ -343,12 +345,12 @@ bool CHostView::run(const ViewAction& action, std::string& error)
     }
     CPointer pointer(mWindow->display, mWindow->window);
     pointer.moveTo(action.x, action.y);
-    pump(0.06);
+    pump(0.1);
     if (action.kind == ViewAction::kMove)
         return true;
     pointer.keys(action.modifiers, true);
     pointer.button(true);
-    pump(0.06);
+    pump(0.15);
     if (action.kind == ViewAction::kDrag)
     {
         constexpr int kSteps = 8;

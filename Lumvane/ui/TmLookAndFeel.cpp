@@ -2,14 +2,24 @@
 
 #include "Lumvane/ui/Typeface.h"
 
+namespace {
+TmLookAndFeel* shinyLook = nullptr;
+}
+
 TmLookAndFeel::TmLookAndFeel()
 {
     lumvane::ui::useInterfaceTypeface(*this);
 }
 
+// The framework's default falls back to its own look once this one is gone.
+TmLookAndFeel::~TmLookAndFeel()
+{
+    if (shinyLook == this)
+        shinyLook = nullptr;
+}
+
 TmLookAndFeel& TmLookAndFeel::installAsDefault()
 {
-    static TmLookAndFeel* shinyLook = nullptr;
     if (shinyLook == nullptr)
     {
         shinyLook = new TmLookAndFeel();

@@ -5,14 +5,16 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class TmLookAndFeel : public juce::LookAndFeel_V2
+class TmLookAndFeel : public juce::LookAndFeel_V2, private juce::DeletedAtShutdown
 {
 public:
     TmLookAndFeel();
+    ~TmLookAndFeel() override;
 
-    // The shared instance, created on the first call and never deleted (a
-    // look-and-feel must outlive every component that uses it), made the
-    // framework's default look-and-feel. Message thread.
+    // The shared instance, created on the first call and made the framework's
+    // default look-and-feel. It outlives every component that uses it: the
+    // framework deletes it at its shutdown, after the last editor has gone, and
+    // the next call after that creates it again. Message thread.
     static TmLookAndFeel& installAsDefault();
 
     // The laid-out text plus 14 by 10 pixels, placed beside the mouse within

@@ -2,6 +2,7 @@
 #include "platform/files/Files.h"
 
 #include <dlfcn.h>
+#include <sndfile.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -523,4 +524,99 @@ OSStatus CAuHost::render(const RenderRequest& request, std::vector<float>& left,
     if (request.buffers == 1)
         right = left;
     return result;
+}
+
+CRealTimeRender::CRealTimeRender(CAuHost& host, std::vector<ScriptEvent> events, std::function<void(bool)> sliceHook)
+    : mHost(host), mEvents(std::move(events)), mSliceHook(std::move(sliceHook))
+{
+    mThread = std::thread([this] { run(); });
+}
+
+CRealTimeRender::~CRealTimeRender()
+{
+    stop();
+}
+
+void CRealTimeRender::stop()
+{
+    mStop.store(true, std::memory_order_release);
+    if (mThread.joinable())
+        mThread.join();
+}
+
+void CRealTimeRender::run()
+{
+    using Clock = std::chrono::steady_clock;
+    const UInt32 frames = mHost.settings().framesPerSlice;
+    const auto slice = std::chrono::duration<double>(frames / mHost.settings().sampleRate);
+    std::vector<float> left(frames), right(frames);
+    std::size_t nextEvent = 0;
+    double position = 0.0;
+    const Clock::time_point start = Clock::now();
+    while (!mStop.load(std::memory_order_acquire))
+    {
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        AudioBufferList list{};
+        list.mNumberBuffers = 2;
+        list.mBuffers[0] = AudioBuffer{1, frames * static_cast<UInt32>(sizeof(float)), left.data()};
+        list.mBuffers[1] = AudioBuffer{1, frames * static_cast<UInt32>(sizeof(float)), right.data()};
+        const Clock::time_point began = Clock::now();
+        if (mSliceHook)
+            mSliceHook(true);
+        const OSStatus status = mHost.renderSlice(mHost.transport(), mEvents, nextEvent, position, frames, list);
+        if (mSliceHook)
+            mSliceHook(false);
+        const Clock::time_point ended = Clock::now();
+        if (status != noErr && mStatus == noErr)
+            mStatus = status;
+        mLongestMs = std::max(mLongestMs, std::chrono::duration<double, std::milli>(ended - began).count());
+        mLeft.insert(mLeft.end(), left.begin(), left.end());
+        mRight.insert(mRight.end(), right.begin(), right.end());
+        position += frames;
+        ++mSlices;
+        const Clock::time_point due =
+            start + std::chrono::duration_cast<Clock::duration>(slice * static_cast<double>(mSlices));
+        if (ended > due)
+            ++mLate;
+        else
+            std::this_thread::sleep_until(due);
+    }
+}
+
+bool writeWav(const std::string& path, double rate, const std::vector<float>& left, const std::vector<float>& right,
+              std::string& error)
+{
+    return platform::files::replaceFile(
+        path,
+        [&](int fd, std::string& why) {
+            SF_INFO info{};
+            info.samplerate = static_cast<int>(rate);
+            info.channels = 2;
+            info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+            SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+            if (file == nullptr)
+            {
+                why = sf_strerror(nullptr);
+                return false;
+            }
+            // Interleaved a slice at a time.
+            std::vector<float> interleaved(2 * 65536);
+            bool ok = true;
+            for (std::size_t start = 0; ok && start < left.size(); start += 65536)
+            {
+                const std::size_t frames = std::min<std::size_t>(65536, left.size() - start);
+                for (std::size_t i = 0; i < frames; ++i)
+                {
+                    interleaved[2 * i] = left[start + i];
+                    interleaved[2 * i + 1] = right[start + i];
+                }
+                ok = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(frames))
+                     == static_cast<sf_count_t>(frames);
+            }
+            if (!ok)
+                why = sf_strerror(file);
+            return sf_close(file) == 0 && ok;
+        },
+        error);
 }

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct HostSettings
@@ -130,4 +131,47 @@ private:
     std::function<void(const std::string&)> mSink;
 };
 
+// Renders on a thread of its own at the pace of real time, from construction
+// until stop(), while the constructing thread goes on with other things
+// (pumping, opening views). The events are played at their times from the
+// start; the slice hook runs around each slice as in CAuHost::render.
+class CRealTimeRender
+{
+public:
+    CRealTimeRender(CAuHost& host, std::vector<ScriptEvent> events, std::function<void(bool before)> sliceHook = {});
+    ~CRealTimeRender();
+    CRealTimeRender(const CRealTimeRender&) = delete;
+    CRealTimeRender& operator=(const CRealTimeRender&) = delete;
+
+    // Ends the render after the slice in progress; the results below are then final.
+    void stop();
+
+    const std::vector<float>& left() const { return mLeft; }
+    const std::vector<float>& right() const { return mRight; }
+    std::size_t slices() const { return mSlices; }
+    // Slices that ended after their due time (the render thread fell behind).
+    std::size_t lateSlices() const { return mLate; }
+    // The longest time the unit took over one slice, in milliseconds.
+    double longestSliceMs() const { return mLongestMs; }
+    // The first failure of the unit's render, noErr when none.
+    OSStatus status() const { return mStatus; }
+
+private:
+    void run();
+
+    CAuHost& mHost;
+    const std::vector<ScriptEvent> mEvents;
+    const std::function<void(bool)> mSliceHook;
+    std::atomic<bool> mStop{false};
+    std::vector<float> mLeft, mRight;
+    std::size_t mSlices = 0, mLate = 0;
+    double mLongestMs = 0.0;
+    OSStatus mStatus = noErr;
+    std::thread mThread;
+};
+
 const char* fourCC(OSType code, char (&text)[5]);
+
+// Writes a stereo 32-bit float WAV file (replacing it whole).
+bool writeWav(const std::string& path, double rate, const std::vector<float>& left, const std::vector<float>& right,
+              std::string& error);

@@ -5,7 +5,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xcomposite.h>
+#include <X11/keysym.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -49,92 +51,48 @@ void drainEvents(Display* display)
     }
 }
 
-void pumpFor(CAuHost& host, Display* display, double seconds)
+// Pointer gestures move the display's own pointer and press its buttons and
+// keys (the XTest extension), so the plug-in sees what a user's hand would do,
+// its own queries of the pointer included. The window comes to the top first.
+class CPointer
 {
-    const int steps = static_cast<int>(seconds * 1000.0 / 20.0);
-    for (int i = 0; i <= steps; ++i)
+public:
+    CPointer(Display* display, ::Window window) : mDisplay(display), mWindow(window)
     {
-        host.pump(20);
-        drainEvents(display);
+        XRaiseWindow(mDisplay, mWindow);
+        XFlush(mDisplay);
     }
-}
 
-// The deepest window under a point of `window`, and the point in its coordinates.
-Window windowAt(Display* display, Window window, int x, int y, int& localX, int& localY)
-{
-    Window current = window;
-    localX = x;
-    localY = y;
-    for (;;)
+    void moveTo(int x, int y)
     {
-        Window child = 0;
-        int cx = 0, cy = 0;
-        if (!XTranslateCoordinates(display, window, current, x, y, &cx, &cy, &child))
-            break;
-        localX = cx;
-        localY = cy;
-        if (child == 0)
-            break;
-        current = child;
+        int rootX = 0, rootY = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(mDisplay, mWindow, DefaultRootWindow(mDisplay), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), rootX, rootY, CurrentTime);
+        XSync(mDisplay, False);
     }
-    return current;
-}
 
-// Pointer events are sent to the window under the point itself rather than
-// moved through the server's pointer, so other windows on the same display
-// (tests run side by side) cannot take them.
-void sendPointer(Display* display, Window window, int type, int x, int y, unsigned state)
-{
-    int localX = 0, localY = 0, rootX = 0, rootY = 0;
-    Window child;
-    const Window target = windowAt(display, window, x, y, localX, localY);
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-    XEvent event{};
-    event.type = type;
-    const auto fill = [&](auto& e) {
-        e.window = target;
-        e.root = DefaultRootWindow(display);
-        e.x = localX;
-        e.y = localY;
-        e.x_root = rootX;
-        e.y_root = rootY;
-        e.state = state;
-        e.same_screen = True;
-        e.time = CurrentTime;
-    };
-    if (type == MotionNotify)
+    void button(bool down)
     {
-        fill(event.xmotion);
-        event.xmotion.is_hint = NotifyNormal;
-        XSendEvent(display, target, True, PointerMotionMask | ButtonMotionMask, &event);
+        XTestFakeButtonEvent(mDisplay, Button1, down ? True : False, CurrentTime);
+        // The server has made the event before the pump that follows: the
+        // plug-in handles a press while the button is still down.
+        XSync(mDisplay, False);
     }
-    else
-    {
-        fill(event.xbutton);
-        event.xbutton.button = Button1;
-        XSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-    }
-    XFlush(display);
-}
 
-void drag(CAuHost& host, Display* display, Window window, const ViewRequest& request)
-{
-    const int* from = request.dragFrom;
-    const int* to = request.dragTo;
-    sendPointer(display, window, MotionNotify, from[0], from[1], 0);
-    host.pump(40);
-    sendPointer(display, window, ButtonPress, from[0], from[1], 0);
-    host.pump(60);
-    constexpr int kSteps = 8;
-    for (int i = 1; i <= kSteps; ++i)
+    void keys(unsigned modifiers, bool down)
     {
-        sendPointer(display, window, MotionNotify, from[0] + (to[0] - from[0]) * i / kSteps,
-                    from[1] + (to[1] - from[1]) * i / kSteps, Button1Mask);
-        host.pump(40);
+        for (const auto& [flag, symbol] : {std::pair<unsigned, KeySym>{ViewAction::kShift, XK_Shift_L},
+                                           std::pair<unsigned, KeySym>{ViewAction::kControl, XK_Control_L}})
+            if ((modifiers & flag) != 0)
+                XTestFakeKeyEvent(mDisplay, XKeysymToKeycode(mDisplay, symbol), down ? True : False, CurrentTime);
+        XSync(mDisplay, False);
     }
-    sendPointer(display, window, ButtonRelease, to[0], to[1], Button1Mask);
-    host.pump(100);
-}
+
+private:
+    Display* mDisplay;
+    ::Window mWindow;
+};
 
 // Kept apart from any object with a destructor: the encoder's errors return
 // here through longjmp.
@@ -158,7 +116,7 @@ bool encodePng(FILE* file, int width, int height, const std::vector<unsigned cha
     return std::fflush(file) == 0;
 }
 
-bool screenshot(Display* display, Window window, int width, int height, const std::string& path, std::string& error)
+bool capture(Display* display, Window window, int width, int height, const std::string& path, std::string& error)
 {
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
                               AllPlanes, ZPixmap);
@@ -208,6 +166,7 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         error);
 }
 
+
 void prepareDisplay()
 {
     XInitThreads();
@@ -215,23 +174,32 @@ void prepareDisplay()
     platform::x11::prepareBareXServer();
 }
 
-bool runView(CAuHost& host, const ViewRequest& request, std::string& error)
+struct CHostView::CWindow
 {
-    if (host.viewEntry() == nullptr)
-    {
-        error = "the component has no view entry";
-        return false;
-    }
-    UInt32 size = 0;
-    if (AudioUnitGetProperty(host.unit(), kAudioUnitProperty_GetUIComponentList, kAudioUnitScope_Global, 0, nullptr,
-                             &size) != noErr || size < sizeof(ComponentDescription))
-    {
-        error = "the unit offers no view";
-        return false;
-    }
-    std::vector<ComponentDescription> views(size / sizeof(ComponentDescription));
-    AudioUnitGetProperty(host.unit(), kAudioUnitProperty_GetUIComponentList, kAudioUnitScope_Global, 0, views.data(), &size);
+    Display* display = nullptr;
+    ::Window window = 0;
+    HostWindowRecord record{};
+    bool hasPointer = false;
+};
 
+CHostView::CHostView(CAuHost& host) : mHost(host) {}
+
+CHostView::~CHostView()
+{
+    close();
+    if (mWindow != nullptr)
+    {
+        mHost.pump(0);
+        XDestroyWindow(mWindow->display, mWindow->window);
+        XCloseDisplay(mWindow->display);
+        delete mWindow;
+    }
+}
+
+bool CHostView::openWindow(std::string& error)
+{
+    if (mWindow != nullptr)
+        return true;
     prepareDisplay();
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
@@ -239,10 +207,10 @@ bool runView(CAuHost& host, const ViewRequest& request, std::string& error)
         error = "no X display: set DISPLAY (or run under xvfb-run) to open the view";
         return false;
     }
-    int width = 400, height = 300;
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
-                                              static_cast<unsigned>(height), 0, BlackPixel(display, DefaultScreen(display)),
-                                              WhitePixel(display, DefaultScreen(display)));
+    const ::Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                                static_cast<unsigned>(mWidth), static_cast<unsigned>(mHeight), 0,
+                                                BlackPixel(display, DefaultScreen(display)),
+                                                WhitePixel(display, DefaultScreen(display)));
     XStoreName(display, window, "auhost");
     // Kept off screen as well, so a screenshot shows this window's own pixels
     // even where another window covers it.
@@ -252,69 +220,201 @@ bool runView(CAuHost& host, const ViewRequest& request, std::string& error)
     XSelectInput(display, window, StructureNotifyMask | ExposureMask);
     XMapWindow(display, window);
     XSync(display, False);
-    host.pump(50);
+    int testEvent = 0, testError = 0, major = 0, minor = 0;
+    const bool hasPointer = XTestQueryExtension(display, &testEvent, &testError, &major, &minor) != False;
+    mWindow = new CWindow{display, window, HostWindowRecord{static_cast<uintptr_t>(window), 0, 0, mWidth, mHeight},
+                          hasPointer};
+    mHost.pump(50);
     drainEvents(display);
+    return true;
+}
 
-    HostWindowRecord record{static_cast<uintptr_t>(window), 0, 0, width, height};
-    AudioUnitCarbonView view = nullptr;
-    OSStatus status = OpenComponentInstance(host.viewEntry(), &views[0], &view);
-    bool ok = status == noErr;
-    if (!ok)
+bool CHostView::open(bool createTwice, double secondsAfterEach, std::string& error)
+{
+    if (mHost.viewEntry() == nullptr)
+    {
+        error = "the component has no view entry";
+        return false;
+    }
+    UInt32 size = 0;
+    if (AudioUnitGetProperty(mHost.unit(), kAudioUnitProperty_GetUIComponentList, kAudioUnitScope_Global, 0, nullptr,
+                             &size) != noErr || size < sizeof(ComponentDescription))
+    {
+        error = "the unit offers no view";
+        return false;
+    }
+    std::vector<ComponentDescription> views(size / sizeof(ComponentDescription));
+    AudioUnitGetProperty(mHost.unit(), kAudioUnitProperty_GetUIComponentList, kAudioUnitScope_Global, 0, views.data(),
+                         &size);
+    if (!openWindow(error))
+        return false;
+
+    const OSStatus status = OpenComponentInstance(mHost.viewEntry(), &views[0], &mView);
+    if (status != noErr)
+    {
+        mView = nullptr;
         error = "view open failed: " + std::to_string(status);
-    if (ok)
-        AudioUnitCarbonViewSetEventListener(view, viewListener, &host);
+        return false;
+    }
+    AudioUnitCarbonViewSetEventListener(mView, viewListener, &mHost);
 
-    const int creations = request.createTwice ? 2 : 1;
-    for (int i = 0; ok && i < creations; ++i)
+    for (int i = 0; i < (createTwice ? 2 : 1); ++i)
     {
         const Float32Point location{0.0f, 0.0f};
-        const Float32Point paneSize{static_cast<Float32>(width), static_cast<Float32>(height)};
+        const Float32Point paneSize{static_cast<Float32>(mWidth), static_cast<Float32>(mHeight)};
         ControlRef pane = nullptr;
-        status = AudioUnitCarbonViewCreate(view, host.unit(), &record, nullptr, &location, &paneSize, &pane);
-        if (status != noErr || pane == nullptr)
+        const OSStatus created =
+            AudioUnitCarbonViewCreate(mView, mHost.unit(), &mWindow->record, nullptr, &location, &paneSize, &pane);
+        if (created != noErr || pane == nullptr)
         {
-            error = "view create failed: " + std::to_string(status);
-            ok = false;
-            break;
+            error = "view create failed: " + std::to_string(created);
+            return false;
         }
-        if (pane->width > 0 && pane->height > 0 && (pane->width != width || pane->height != height))
-        {
-            width = pane->width;
-            height = pane->height;
-            XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
-            record.contentWidth = width;
-            record.contentHeight = height;
-        }
-        std::printf("view pane %d %d\n", width, height);
+        mPane = pane;
+        followPane();
+        std::printf("view pane %d %d\n", mWidth, mHeight);
         std::fflush(stdout);
-        pumpFor(host, display, request.seconds);
+        pump(secondsAfterEach);
     }
+    return true;
+}
 
-    if (ok && request.drag)
-    {
-        drag(host, display, window, request);
-        pumpFor(host, display, 0.1);
-    }
-    if (ok && !request.screenshot.empty())
-    {
-        XSync(display, False);
-        if (!screenshot(display, window, width, height, request.screenshot, error))
-            ok = false;
-        else
-            std::printf("screenshot %s %d %d\n", request.screenshot.c_str(), width, height);
-    }
+void CHostView::close()
+{
+    if (mView == nullptr)
+        return;
+    CloseComponent(mView);
+    mView = nullptr;
+    mPane = nullptr;
+    mHost.pump(0);
+}
 
-    if (view != nullptr)
+void CHostView::followPane()
+{
+    if (mPane == nullptr || mPane->width <= 0 || mPane->height <= 0
+        || (mPane->width == mWidth && mPane->height == mHeight))
+        return;
+    mWidth = mPane->width;
+    mHeight = mPane->height;
+    XResizeWindow(mWindow->display, mWindow->window, static_cast<unsigned>(mWidth), static_cast<unsigned>(mHeight));
+    mWindow->record.contentWidth = mWidth;
+    mWindow->record.contentHeight = mHeight;
+    XSync(mWindow->display, False);
+}
+
+void CHostView::pump(double seconds)
+{
+    if (mWindow == nullptr)
+        return;
+    const int steps = static_cast<int>(seconds * 1000.0 / 20.0);
+    for (int i = 0; i <= steps; ++i)
     {
-        if (request.closeUnitFirst)
+        mHost.pump(20);
+        drainEvents(mWindow->display);
+        if (mView != nullptr)
         {
+            const int width = mWidth, height = mHeight;
+            followPane();
+            if (width != mWidth || height != mHeight)
+            {
+                std::printf("view resized %d %d\n", mWidth, mHeight);
+                std::fflush(stdout);
+            }
+        }
+    }
+}
+
+bool CHostView::run(const ViewAction& action, std::string& error)
+{
+    if (mWindow == nullptr || mView == nullptr)
+    {
+        error = "no view is open";
+        return false;
+    }
+    if (action.kind == ViewAction::kWait)
+    {
+        pump(action.seconds);
+        return true;
+    }
+    if (action.kind == ViewAction::kShot)
+        return screenshot(action.path, error);
+    if (!mWindow->hasPointer)
+    {
+        error = "the display cannot move its pointer (no XTest extension)";
+        return false;
+    }
+    CPointer pointer(mWindow->display, mWindow->window);
+    pointer.moveTo(action.x, action.y);
+    pump(0.1);
+    if (action.kind == ViewAction::kMove)
+        return true;
+    pointer.keys(action.modifiers, true);
+    pointer.button(true);
+    pump(0.15);
+    if (action.kind == ViewAction::kDrag)
+    {
+        constexpr int kSteps = 8;
+        for (int i = 1; i <= kSteps; ++i)
+        {
+            pointer.moveTo(action.x + (action.toX - action.x) * i / kSteps, action.y + (action.toY - action.y) * i / kSteps);
+            pump(0.04);
+        }
+    }
+    pointer.button(false);
+    pointer.keys(action.modifiers, false);
+    pump(0.1);
+    return true;
+}
+
+bool CHostView::screenshot(const std::string& path, std::string& error)
+{
+    if (mWindow == nullptr)
+    {
+        error = "no view window";
+        return false;
+    }
+    XSync(mWindow->display, False);
+    if (!capture(mWindow->display, mWindow->window, mWidth, mHeight, path, error))
+        return false;
+    std::printf("screenshot %s %d %d\n", path.c_str(), mWidth, mHeight);
+    std::fflush(stdout);
+    return true;
+}
+
+bool runView(CAuHost& host, const ViewRequest& request, std::string& error)
+{
+    std::unique_ptr<CRealTimeRender> render;
+    if (!request.renderPath.empty())
+        render = std::make_unique<CRealTimeRender>(host, request.renderEvents);
+    const auto finishRender = [&]() -> bool {
+        if (render == nullptr)
+            return true;
+        render->stop();
+        std::printf("render slices %zu late %zu longest-ms %.2f\n", render->slices(), render->lateSlices(),
+                    render->longestSliceMs());
+        std::fflush(stdout);
+        const bool written = writeWav(request.renderPath, host.settings().sampleRate, render->left(),
+                                      render->right(), error);
+        render.reset();
+        return written;
+    };
+
+    CHostView view(host);
+    bool ok = true;
+    for (int cycle = 0; ok && cycle < request.cycles; ++cycle)
+    {
+        ok = view.open(request.createTwice, request.seconds, error);
+        for (std::size_t i = 0; ok && i < request.actions.size(); ++i)
+            ok = view.run(request.actions[i], error);
+        if (ok && !request.screenshot.empty())
+            ok = view.screenshot(request.screenshot, error);
+        if (request.closeUnitFirst && cycle + 1 == request.cycles)
+        {
+            ok = finishRender() && ok;
             host.close();
             host.pump(0);
         }
-        CloseComponent(view);
+        view.close();
     }
-    host.pump(0);
-    XDestroyWindow(display, window);
-    XCloseDisplay(display);
-    return ok;
+    return finishRender() && ok;
 }

@@ -25,7 +25,11 @@
 //   save FILE | restore FILE           the class-info state
 //   render OUT.wav SECONDS [--script TEXT] [--script-file F] [--midi-file F.mid] [--buffers N]
 //   play SECONDS [--script TEXT] [--script-file F] [--midi-file F.mid] [--midi-port N]
-//   view SECONDS [--twice] [--screenshot F.png] [--drag X1 Y1 X2 Y2] [--close-unit-first]
+//   view SECONDS [options]             the editor in a window that follows its size; options:
+//        --twice  --close-unit-first  --screenshot F.png (before closing)  --cycles N (open and close N times)
+//        --render F.wav [--script TEXT | --script-file F | --midi-file F.mid]  (real-time audio while open)
+//        and, in order after opening, in window coordinates: --click X Y  --shift-click X Y
+//        --ctrl-click X Y  --move X Y  --drag X1 Y1 X2 Y2  --wait SECONDS  --shot F.png
 //   pump MILLISECONDS
 //   keyboard-cc CC VALUE               the simulated keyboard sends a controller change (channel 1),
 //                                      delivered before the next slice rendered (needs --keyboard)
@@ -34,8 +38,6 @@
 #include "platform/files/Files.h"
 #include "tools/auhost/HostView.h"
 #include "tools/auhost/LivePlay.h"
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -74,43 +76,6 @@ bool fourLetters(const std::string& text, OSType& code)
     code = (static_cast<OSType>(static_cast<unsigned char>(text[0])) << 24) | (static_cast<OSType>(static_cast<unsigned char>(text[1])) << 16)
          | (static_cast<OSType>(static_cast<unsigned char>(text[2])) << 8) | static_cast<unsigned char>(text[3]);
     return true;
-}
-
-bool writeWav(const std::string& path, double rate, const std::vector<float>& left, const std::vector<float>& right,
-              std::string& error)
-{
-    return platform::files::replaceFile(
-        path,
-        [&](int fd, std::string& why) {
-            SF_INFO info{};
-            info.samplerate = static_cast<int>(rate);
-            info.channels = 2;
-            info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-            SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
-            if (file == nullptr)
-            {
-                why = sf_strerror(nullptr);
-                return false;
-            }
-            // Interleaved a slice at a time.
-            std::vector<float> interleaved(2 * 65536);
-            bool ok = true;
-            for (std::size_t start = 0; ok && start < left.size(); start += 65536)
-            {
-                const std::size_t frames = std::min<std::size_t>(65536, left.size() - start);
-                for (std::size_t i = 0; i < frames; ++i)
-                {
-                    interleaved[2 * i] = left[start + i];
-                    interleaved[2 * i + 1] = right[start + i];
-                }
-                ok = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(frames))
-                     == static_cast<sf_count_t>(frames);
-            }
-            if (!ok)
-                why = sf_strerror(file);
-            return sf_close(file) == 0 && ok;
-        },
-        error);
 }
 
 class CCommandLine
@@ -392,26 +357,70 @@ bool runCommand(CAuHost& host, CHostKeyboard* keyboard, CCommandLine& args, std:
         const char* secondsText = args.take();
         if (!parseSeconds(secondsText, request.seconds))
             return error = "view needs " + kSecondsRange, false;
+        const auto coordinates = [&](std::initializer_list<int*> out) {
+            for (int* v : out)
+            {
+                const char* text = args.take();
+                long coordinate = 0;
+                if (text == nullptr || !parseInteger(text, -32768, 32767, coordinate))
+                    return false;
+                *v = static_cast<int>(coordinate);
+            }
+            return true;
+        };
         while (args.peekIsOption())
         {
             const std::string option = args.take();
+            ViewAction action;
             if (option == "--twice")
                 request.createTwice = true;
             else if (option == "--close-unit-first")
                 request.closeUnitFirst = true;
             else if (option == "--screenshot" && args.peek() != nullptr)
                 request.screenshot = args.take();
+            else if (option == "--cycles")
+            {
+                const char* text = args.take();
+                long cycles = 0;
+                if (text == nullptr || !parseInteger(text, 1, 10000, cycles))
+                    return error = "--cycles takes 1 to 10000", false;
+                request.cycles = static_cast<int>(cycles);
+            }
+            else if (option == "--render" && args.peek() != nullptr)
+            {
+                request.renderPath = args.take();
+                if (!readEvents(args, request.renderEvents, error, nullptr, nullptr))
+                    return false;
+            }
             else if (option == "--drag")
             {
-                request.drag = true;
-                for (int* v : {&request.dragFrom[0], &request.dragFrom[1], &request.dragTo[0], &request.dragTo[1]})
-                {
-                    const char* text = args.take();
-                    long coordinate = 0;
-                    if (text == nullptr || !parseInteger(text, -32768, 32767, coordinate))
-                        return error = "--drag needs X1 Y1 X2 Y2 from -32768 to 32767", false;
-                    *v = static_cast<int>(coordinate);
-                }
+                action.kind = ViewAction::kDrag;
+                if (!coordinates({&action.x, &action.y, &action.toX, &action.toY}))
+                    return error = "--drag needs X1 Y1 X2 Y2 from -32768 to 32767", false;
+                request.actions.push_back(action);
+            }
+            else if (option == "--click" || option == "--shift-click" || option == "--ctrl-click" || option == "--move")
+            {
+                action.kind = option == "--move" ? ViewAction::kMove : ViewAction::kClick;
+                action.modifiers = option == "--shift-click" ? unsigned{ViewAction::kShift}
+                                 : option == "--ctrl-click"  ? unsigned{ViewAction::kControl}
+                                                             : 0u;
+                if (!coordinates({&action.x, &action.y}))
+                    return error = option + " needs X Y from -32768 to 32767", false;
+                request.actions.push_back(action);
+            }
+            else if (option == "--wait")
+            {
+                action.kind = ViewAction::kWait;
+                if (!parseSeconds(args.take(), action.seconds))
+                    return error = "--wait needs " + kSecondsRange, false;
+                request.actions.push_back(action);
+            }
+            else if (option == "--shot" && args.peek() != nullptr)
+            {
+                action.kind = ViewAction::kShot;
+                action.path = args.take();
+                request.actions.push_back(action);
             }
             else
                 return error = "unknown view option " + option, false;

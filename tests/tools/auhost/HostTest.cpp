@@ -329,11 +329,11 @@ TEST_F(HostTool, LivePlaySaysPlainlyWhenThereIsNoSoundCard)
 
 TEST_F(HostTool, ViewOpenedTwiceReplacesItsEditorAndShowsIt)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs an X display";
     const std::string shot = path("view.png");
-    // A drag along the level slider, from its left end to its right end.
-    const HostRun run = host("'" + kProbe + "' view 0.3 --twice --drag 95 82 330 82 --screenshot '" + shot + "' get 0");
+    // A drag along the level slider, from its left end to its right end, by the
+    // display's pointer: on a display of the run's own.
+    const HostRun run = runHostOnOwnDisplay(
+        folders, "'" + kProbe + "' view 0.3 --twice --drag 95 82 330 82 --screenshot '" + shot + "' get 0");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     const auto out = lines(run.out);
 

@@ -44,6 +44,29 @@ inline HostRun runHost(const TempFolders& folders, const std::string& arguments,
     return run;
 }
 
+// runHost on an X server of its own, started for the run and stopped after it:
+// the host's pointer gestures then reach only its own window.
+inline HostRun runHostOnOwnDisplay(const TempFolders& folders, const std::string& arguments,
+                                   const std::string& before = "")
+{
+    const std::string number = folders.root() + "/display";
+    const std::string server = "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>'" + number
+                             + "' 2>/dev/null & server=$!; for i in $(seq 200); do [ -s '" + number
+                             + "' ] && break; sleep 0.05; done; export DISPLAY=:$(cat '" + number + "')";
+    const std::string out = folders.root() + "/stdout.txt";
+    const std::string err = folders.root() + "/stderr.txt";
+    const std::string command = "(" + server + "; " + (before.empty() ? std::string() : before + "; ")
+                              + "timeout -k 5 120 '" + kHost + "' " + arguments
+                              + "; code=$?; kill $server; wait $server 2>/dev/null; exit $code) >'" + out + "' 2>'"
+                              + err + "'";
+    const int status = std::system(command.c_str());
+    HostRun run;
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = TempFolders::readFile(out);
+    run.err = TempFolders::readFile(err);
+    return run;
+}
+
 inline std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> result;

@@ -4,16 +4,15 @@
 // thread's heap calls and locks counted.
 #include "BundleFolder.h"
 #include "HostTestSupport.h"
+#include "PlayerComponentSupport.h"
 #include "SliceCounts.h"
 #include "tools/auhost/AuHost.h"
 #include "tools/auhost/HostKeyboard.h"
 #include "tools/auhost/HostView.h"
 
 #include "Lumvane/midi/OrvSysex.h"
-#include "Lumvane/presets/Encoder.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -43,14 +42,7 @@ protected:
     HostRun host(const std::string& arguments) { return runHost(folders, arguments); }
     std::string path(const std::string& name) const { return folders.root() + "/" + name; }
 
-    void installEngines()
-    {
-        namespace fs = std::filesystem;
-        const fs::path product = fs::path(folders.data()) / "Quenvar" / "Brimvale";
-        fs::create_directories(product);
-        for (const char* bundle : {"ambrel.plugin", "Cindral.plugin", "seltane.plugin", "dastrel.plugin", "zorvane.plugin"})
-            fs::copy_file(fs::path(kEngines) / bundle, product / bundle, fs::copy_options::overwrite_existing);
-    }
+    void installEngines() { installStandInEngines(folders, kEngines); }
 
     // User presets: "A Dastrel" (instrument 3) sorts before "B Ambrel" (instrument 0).
     void writeUserPresets() { writeUserPresets({{3, "A Dastrel"}, {0, "B Ambrel"}}); }
@@ -61,22 +53,17 @@ protected:
     // parameter with them).
     void writeUserPresets(const std::vector<std::pair<int, const char*>>& presets, bool withValues = false)
     {
-        std::string xml = "<TessmoorUserPresets>";
+        std::vector<UserPreset> user;
         int n = 0;
         for (const auto& [instrument, name] : presets)
         {
-            int id1 = 0, id2 = 0;
-            Encoder::getInstance()->encodePresetId(instrument, 0, 0, 0, id1, id2);
-            xml += "<Preset><PresetId id1=\"" + std::to_string(id1) + "\" id2=\"" + std::to_string(id2)
-                 + "\" idj=\"\" ids=\"U" + std::to_string(instrument) + "\"/><PresetAttributes preset_name=\"" + name
-                 + "\"/>";
+            UserPreset preset{instrument, 0, 0, name, "", "", "", {}};
             for (int param = 0; withValues && param <= 14; ++param)
-                xml += "<paramsnap param=\"" + std::to_string(param) + "\" val=\""
-                     + std::to_string((20 + 7 * n + 3 * (param >= 5 && param <= 8 ? 0 : param)) / 128.0) + "\"/>";
-            xml += "</Preset>";
+                preset.stored[param] = static_cast<float>((20 + 7 * n + 3 * (param >= 5 && param <= 8 ? 0 : param)) / 128.0);
+            user.push_back(preset);
             ++n;
         }
-        folders.writeFile("config/Quenvar/Brimvale/user_presets.prefs", xml + "</TessmoorUserPresets>");
+        host_test::writeUserPresets(folders, user);
     }
 };
 
@@ -175,24 +162,6 @@ TEST_F(PlayerComponent, ItsStateIsSavedAndRestoredThroughTheHost)
     EXPECT_GE(lineIndex(lines(restore.out), "restored " + state), 0) << restore.out;
 }
 
-// The player's state chunk inside a saved class-info file.
-std::string chunkOf(const std::string& stateFile)
-{
-    const std::string bytes = TempFolders::readFile(stateFile);
-    CFDataRef data = CFDataCreate(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<CFIndex>(bytes.size()));
-    CFPropertyListRef state = CFPropertyListCreateWithData(data, nullptr);
-    CFRelease(data);
-    std::string chunk;
-    if (state != nullptr && CFGetTypeID(state) == CFDictionaryGetTypeID())
-        if (CFTypeRef blob = CFDictionaryGetValue(static_cast<CFDictionaryRef>(state), CFSTR("jucePluginState")))
-            if (CFGetTypeID(blob) == CFDataGetTypeID())
-                chunk.assign(reinterpret_cast<const char*>(CFDataGetBytePtr(static_cast<CFDataRef>(blob))),
-                             static_cast<std::size_t>(CFDataGetLength(static_cast<CFDataRef>(blob))));
-    if (state != nullptr)
-        CFRelease(state);
-    return chunk;
-}
-
 // A class-info file like `base` with `chunk` as the player's state.
 void writeWithChunk(const std::string& base, const std::string& chunk, const std::string& path)
 {
@@ -211,31 +180,6 @@ void writeWithChunk(const std::string& base, const std::string& chunk, const std
     CFRelease(out);
 }
 
-// The chunk's header, then a zlib stream of the magic, the XML text and a NUL.
-std::string makeChunk(const std::string& xml)
-{
-    const std::string frame = std::string("\x13\x58\x62\x45", 4) + xml + '\0';
-    uLongf size = compressBound(static_cast<uLong>(frame.size()));
-    std::string packed(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(frame.data()),
-              static_cast<uLong>(frame.size()), Z_DEFAULT_COMPRESSION);
-    packed.resize(size);
-    return std::string("\xAF\xBB\xC8\x01", 4) + packed;
-}
-
-// The XML text of a chunk's frame, empty when it has none.
-std::string textOf(const std::string& chunk)
-{
-    if (chunk.size() <= 4)
-        return {};
-    std::string frame(1 << 16, '\0');
-    uLongf size = static_cast<uLongf>(frame.size());
-    if (uncompress(reinterpret_cast<Bytef*>(frame.data()), &size, reinterpret_cast<const Bytef*>(chunk.data() + 4),
-                   static_cast<uLong>(chunk.size() - 4)) != Z_OK || size < 5)
-        return {};
-    return frame.substr(4, size - 5);
-}
-
 // A state saved in one process restores in a new one: the preset, the 17 values,
 // the tune and the performance values; the new process's own state then reads
 // the same.
@@ -248,7 +192,7 @@ TEST_F(PlayerComponent, AStateSavedInOneProcessRestoresInAnother)
     // Each process starts without the preferences of the one before (its last preset, its tune).
     const auto removePreferences = [&] { std::filesystem::remove(folders.config() + "/Quenvar/Brimvale/plugin_demo.prefs"); };
     ASSERT_EQ(host("'" + kPlayer + "' save '" + base + "'").code, 0);
-    std::string attributes = "preset_identifier=\"U3\"";
+    std::string attributes = "preset_identifier=\"U3_0_0\"";
     for (int i = 0; i < 17; ++i)
         attributes += " " + std::to_string(i) + "=\"0." + std::to_string(i + 10) + "\"";
     attributes += " tune=\"0.625\" preset_range=\"3\" preset_polyphony=\"5\" preset_polymode=\"1\" preset_step=\"2\""
@@ -260,7 +204,7 @@ TEST_F(PlayerComponent, AStateSavedInOneProcessRestoresInAnother)
     ASSERT_EQ(save.code, 0) << save.out << save.err;
     const std::string saved = textOf(chunkOf(first));
     ASSERT_FALSE(saved.empty());
-    for (const char* expected : {"preset_identifier=\"U3\"", " 2=\"0.349999994\"", " 3=\"0.129999995\"", " tune=\"0.625\"",
+    for (const char* expected : {"preset_identifier=\"U3_0_0\"", " 2=\"0.349999994\"", " 3=\"0.129999995\"", " tune=\"0.625\"",
                                  " preset_range=\"3\" preset_polyphony=\"5\" preset_polymode=\"1\" preset_step=\"2\""
                                  " preset_sync=\"-1\""})
         EXPECT_TRUE(contains(saved, expected)) << expected << "\n" << saved;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CBank;
 class CPellixBank;
@@ -48,6 +49,18 @@ constexpr int kPellixTailleLissage = 128;         // controller smoothing slots 
 constexpr int kPellixTailleMessagesDifferes = 64; // controller messages kept while the guard is busy
 // Current and remembered names hold any name of the store with its terminator.
 constexpr int kPellixTailleNomMagasin = CCPFileIO::kMaxName + 1;
+
+// One "name=value" attribute line of a preset's text file.
+struct SPellixAttribut
+{
+    std::string mNom;
+    std::string mValeur;
+};
+
+// The text of a "Parametres" file: the three name lines, one "@ATTR" line per
+// attribute, then parameters 0..204 of `record` in the forms of their kinds.
+std::string PellixTexteParametres(const CPellixProgram& record, const char* bank, const char* subBank,
+                                  const char* preset, const std::vector<SPellixAttribut>& attributes);
 
 class Pellix : public AudioEffectX, public PresetTreeListener, public VstInstInterface
 {

@@ -1,0 +1,44 @@
+// Measurements of a rendered preset: levels, offset, brightness and time shape.
+// The generator's listening sheet and the library's render test measure alike.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace factory {
+
+struct SStereo
+{
+    std::vector<float> left, right;
+    double rate = 44100.0;
+
+    std::size_t size() const { return left.size(); }
+};
+
+struct SAnalysis
+{
+    bool finite = true;          // no NaN or infinity anywhere
+    double peakDb = -200.0;      // highest sample magnitude, dBFS
+    double loudnessDb = -200.0;  // RMS of the loudest 400 ms, dBFS (both channels)
+    double dcOffset = 0.0;       // largest |mean| of a channel over the span, full scale 1
+    double centroidHz = 0.0;     // power-weighted mean frequency over the span
+    double decaySeconds = 0.0;   // from the loudest moment until 20 dB below it
+    double tailSeconds = 0.0;    // from `release` until the output stays below -80 dBFS
+};
+
+// Measures `signal` between `from` and `to` seconds (levels, offset, centroid);
+// the decay runs from the loudest moment onward and the tail from `release`
+// seconds to the end of the signal.
+SAnalysis analyse(const SStereo& signal, double from, double to, double release);
+
+// dBFS of an amplitude (or an RMS), -200 for 0.
+double decibels(double amplitude);
+
+// A 32-bit float stereo WAV file of `signal`. False when it cannot be written.
+bool writeWav(const std::string& path, const SStereo& signal);
+
+// The power spectrum of a span in `bands` logarithmic bands from 20 Hz to 20 kHz,
+// in dB relative to its strongest band (for pictures of a render).
+std::vector<double> spectrumBands(const SStereo& signal, double from, double to, int bands);
+
+} // namespace factory

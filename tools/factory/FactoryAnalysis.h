@@ -42,3 +42,11 @@ bool writeWav(const std::string& path, const SStereo& signal);
 std::vector<double> spectrumBands(const SStereo& signal, double from, double to, int bands);
 
 } // namespace factory
+
+namespace factory {
+
+// A picture of `signal` as a PNG file: a spectrogram (time across, 20 Hz to 20 kHz
+// up on a log scale, -100..0 dB dark to bright) above its level in 10 ms steps.
+bool writeSpectrogram(const std::string& path, const SStereo& signal, const std::string& title);
+
+} // namespace factory

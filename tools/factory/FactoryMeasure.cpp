@@ -111,8 +111,14 @@ SMeasure measurePreset(CEngineBox& box, const SFactoryPreset& p, const std::stri
     m.tailSeconds = final.analysis.tailSeconds;
     m.valid = final.analysis.finite;
     if (!wavFolder.empty())
-        writeWav(wavFolder + "/" + voc::kInstrumentNames[p.design.instrument] + "-" + storeName(p.design.name) + ".wav",
-                 final.signal);
+    {
+        const std::string file = wavFolder + "/" + voc::kInstrumentNames[p.design.instrument] + "-" + storeName(p.design.name);
+        writeWav(file + ".wav", final.signal);
+        char title[160];
+        std::snprintf(title, sizeof title, "%s  %s  (%s)  %.1f dBFS RMS, centroid %.0f Hz", voc::kInstrumentNames[p.design.instrument],
+                      p.design.name.c_str(), voc::kTypes[p.design.type], m.loudnessDb, m.centroidHz);
+        writeSpectrogram(file + ".png", final.signal, title);
+    }
     return m;
 }
 

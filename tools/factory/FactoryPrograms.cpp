@@ -830,8 +830,11 @@ const std::map<int, std::map<int, int>> kAssociations = {
     {0, {{5, 20}, {6, 21}, {7, 22}, {8, 28}}},                     // osc mix, detune, pulse width, filter env
     {1, {{6, 48}, {7, 50}, {8, 507}}},                             // wave 2, wave mix, filter env
     {2, {{5, 10}, {6, 11}, {7, 12}, {8, 42}}},                     // pulse/saw mix, ensemble, width, filter env
-    {3, {{4, 83}, {5, 10}, {6, 11}, {7, 12}, {8, 83}}},            // rotor depth, registration, octave, percussion
-    {4, {{4, P::MATRIX_AMOUNT1}, {5, P::PAD_X}, {6, P::PAD_Y}, {7, P::VN_FILTER_AMOUNT}, {8, P::VOICE_DETUNE}}},
+    {3, {{4, 83}, {5, 10}, {6, 11}, {7, 12}, {8, 110}}},           // rotor depth, registration, octave, percussion, vibrato
+    // The vector instrument's envelope knobs move its amplifier envelope's times
+    // and sustain level.
+    {4, {{4, P::MATRIX_AMOUNT1}, {5, P::PAD_X}, {6, P::PAD_Y}, {7, P::VN_FILTER_AMOUNT}, {8, P::VOICE_DETUNE},
+         {11, P::TEMPS_POINT1_ENV2}, {12, P::TEMPS_POINT2_ENV2}, {13, P::NIVEAU_POINT2_ENV2}, {14, P::TEMPS_POINT4_ENV2}}},
     {5, {{5, P::AMOUNT_ENVELOPPE_FILTER}, {6, P::FINE_TUNE_OSC2}, {7, P::WIDTH_OSC1}, {8, P::PORTAMENTO}}},
     {6, {}},
 };

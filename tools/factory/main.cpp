@@ -12,7 +12,9 @@
 // measure: the same, measuring every preset again, and writes the sheet back to
 // SHEET; with --wav each preset's chord render goes to FOLDER.
 // Exit status 1 with a message on any fault of the table or the stores.
+// The main job's helpers (state, play, wavinfo) are described in FactoryDemo.cpp.
 #include "Lumvane/PlayerFileFrame.h"
+#include "tools/factory/FactoryDemo.h"
 #include "tools/factory/FactoryLibrary.h"
 #include "tools/factory/FactoryMeasure.h"
 
@@ -52,12 +54,19 @@ void writeIfChanged(const fs::path& path, const std::string& text)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: lumvane_factory build|measure TABLE SHEET OUT [--jobs N] [--wav FOLDER]\n");
+    std::fprintf(stderr, "usage: lumvane_factory build|measure TABLE SHEET OUT [--jobs N] [--wav FOLDER]\n"
+                         "       lumvane_factory state|play|wavinfo ... (see FactoryDemo.cpp)\n");
     return 2;
 }
 
 int run(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "state") == 0)
+        return demoState(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "play") == 0)
+        return demoPlay(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "wavinfo") == 0)
+        return demoWavInfo(argc, argv);
     if (argc < 5)
         return usage();
     const std::string mode = argv[1];

@@ -157,6 +157,7 @@ SAnalysis analyse(const SStereo& s, double from, double to, double release)
         while (k < levels.size() && levels[k] > threshold)
             ++k;
         a.decaySeconds = static_cast<double>(k - loudestAt) * 0.02;
+        a.soundingSeconds = static_cast<double>(k) * 0.02;
         const double silence = 1e-8; // -80 dBFS in power
         std::size_t lastLoud = 0;
         for (std::size_t j = 0; j < levels.size(); ++j)

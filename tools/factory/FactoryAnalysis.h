@@ -23,6 +23,7 @@ struct SAnalysis
     double dcOffset = 0.0;       // largest |mean| of a channel over the span, full scale 1
     double centroidHz = 0.0;     // power-weighted mean frequency over the span
     double decaySeconds = 0.0;   // from the loudest moment until 20 dB below it
+    double soundingSeconds = 0.0; // from the start until then
     double tailSeconds = 0.0;    // from `release` until the output stays below -80 dBFS
 };
 

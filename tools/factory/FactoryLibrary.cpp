@@ -27,7 +27,7 @@ constexpr const char* kSheetHeader =
     "# the loudness target, its cost and what its held C major chord measures. Made by tools/factory-measure;\n"
     "# the build reads the places and levels back.\n"
     "instrument\tname\tbank\tsubbank\tpreset\tuid\tdigest\tlevel\tcpu\tload\tloudness_db\tpeak_db\tnote_peak_db"
-    "\tcentroid_hz\tdecay_s\ttail_s\ttype\tcharacteristics";
+    "\tcentroid_hz\tdecay_s\tsounding_s\ttail_s\ttype\tcharacteristics";
 
 // uids of new ZORVANE presets: a millisecond count from 1 Jan 2009, 1.25 s apart.
 constexpr long long kFirstUid = 1230768000000LL;
@@ -68,6 +68,15 @@ std::string joinCategories(const SDesign& design)
 
 } // namespace
 
+int costClass(double load)
+{
+    static constexpr double kSteps[4] = {0.02, 0.03, 0.042, 0.055};
+    int c = 1;
+    for (const double step : kSteps)
+        c += load >= step ? 1 : 0;
+    return c;
+}
+
 const char* subBankOfType(int type)
 {
     static const char* const kNames[voc::kNumTypes] = {"",         "Bass",       "Pads",      "Leads",   "Effects",
@@ -99,7 +108,7 @@ bool readSheet(const std::string& text, std::vector<SSheetRow>& rows, std::strin
             continue;
         }
         const std::vector<std::string> c = columns(line);
-        if (c.size() < 16)
+        if (c.size() < 17)
         {
             error = "measured sheet line " + std::to_string(number) + ": too few columns";
             return false;
@@ -126,8 +135,10 @@ bool readSheet(const std::string& text, std::vector<SSheetRow>& rows, std::strin
         m.notePeakDb = std::atof(c[12].c_str());
         m.centroidHz = std::atof(c[13].c_str());
         m.decaySeconds = std::atof(c[14].c_str());
-        m.tailSeconds = std::atof(c[15].c_str());
-        m.valid = m.cpu >= 1 && m.cpu <= 5 && m.level >= 0.0f;
+        m.soundingSeconds = std::atof(c[15].c_str());
+        m.tailSeconds = std::atof(c[16].c_str());
+        m.cpu = costClass(m.cpuLoad); // the classes may have moved since the sheet was written
+        m.valid = m.cpuLoad > 0.0 && m.level >= 0.0f;
         rows.push_back(std::move(row));
     }
     return true;
@@ -151,11 +162,11 @@ std::string writeSheet(const SLibrary& library)
         const SMeasure& m = p->measure;
         char line[512];
         std::snprintf(line, sizeof line,
-                      "%s\t%s\t%d\t%d\t%d\t%s\t%s\t%.4f\t%d\t%.4f\t%.1f\t%.1f\t%.1f\t%.0f\t%.2f\t%.2f\t%s\t%s\n",
+                      "%s\t%s\t%d\t%d\t%d\t%s\t%s\t%.4f\t%d\t%.4f\t%.1f\t%.1f\t%.1f\t%.0f\t%.2f\t%.2f\t%.2f\t%s\t%s\n",
                       voc::kInstrumentNames[p->design.instrument], p->design.name.c_str(), p->place.bank,
                       p->place.subBank, p->place.preset, p->place.uid.empty() ? "-" : p->place.uid.c_str(),
                       m.digest.c_str(), static_cast<double>(m.level), m.cpu, m.cpuLoad, m.loudnessDb, m.peakDb,
-                      m.notePeakDb, m.centroidHz, m.decaySeconds, m.tailSeconds, voc::kTypes[p->design.type],
+                      m.notePeakDb, m.centroidHz, m.decaySeconds, m.soundingSeconds, m.tailSeconds, voc::kTypes[p->design.type],
                       joinCategories(p->design).c_str());
         text += line;
     }

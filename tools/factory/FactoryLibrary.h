@@ -35,6 +35,7 @@ struct SMeasure
     double notePeakDb = 0.0;   // of the loudest single note
     double centroidHz = 0.0;
     double decaySeconds = 0.0;
+    double soundingSeconds = 0.0; // from the chord's start until 20 dB below its loudest
     double tailSeconds = 0.0;
 };
 
@@ -71,7 +72,12 @@ constexpr const char* kBankName = "Factory";
 constexpr const char* kDesigner = "Lumvane Factory";
 // Loudness target of the held chord, dBFS, and the highest peak allowed.
 constexpr double kLoudnessTarget = -18.0;
-constexpr double kPeakCeiling = -1.0;
+constexpr double kPeakCeiling = -1.5;
+
+// The cost class 1..5 of a share of one core spent on the held chord: below 2 %,
+// 3 %, 4.2 %, 5.5 %, then above (measured on one core of the build machine; the
+// classes, not the shares, are what the player shows).
+int costClass(double load);
 
 // The sub-bank a type goes to.
 const char* subBankOfType(int type);

@@ -19,12 +19,22 @@ namespace voc = lumvane::vocabulary;
 
 namespace {
 
-// Notes whose peaks the level must leave under the ceiling: low, middle, high,
-// struck hard.
-constexpr int kPeakNotes[] = {36, 60, 84};
+// Notes whose peaks the level must leave under the ceiling: every octave from C2
+// to C6, struck hard.
+constexpr int kPeakNotes[] = {36, 48, 60, 72, 84};
 
-// Shares of one core at which the cost classes change (each a doubling).
-constexpr double kCostSteps[4] = {0.004, 0.008, 0.016, 0.032};
+
+// Whether the last 100 ms of a render lie above -80 dBFS.
+bool stillSounding(const SStereo& s)
+{
+    const std::size_t window = static_cast<std::size_t>(0.1 * s.rate);
+    if (s.size() < window)
+        return false;
+    double power = 0.0;
+    for (std::size_t i = s.size() - window; i < s.size(); ++i)
+        power += 0.5 * (static_cast<double>(s.left[i]) * s.left[i] + static_cast<double>(s.right[i]) * s.right[i]);
+    return power / static_cast<double>(window) > 1e-8;
+}
 
 struct SChordFigures
 {
@@ -39,51 +49,70 @@ SChordFigures playChord(CEngineBox& box, const SFactoryPreset& p, float level)
     box.engine().setParameter(levelParameter(p.design.instrument), level);
     SChordFigures figures;
     double cpu = 0.0;
-    figures.signal = box.render(chordPhrase(), kChordSeconds + kTailSeconds, &cpu);
+    figures.signal = box.render(chordPhrase(chordRoot(p.design.type)), kLeadIn + kChordSeconds + kTailSeconds, &cpu,
+                                kLeadIn, kLeadIn + kChordSeconds);
+    if (stillSounding(figures.signal))
+    {
+        // A long tail: played again to its end, or as far as a tail may go.
+        box.select(p.place.bank, p.place.subBank, p.place.preset, p.place.uid);
+        box.engine().setParameter(levelParameter(p.design.instrument), level);
+        figures.signal = box.render(chordPhrase(chordRoot(p.design.type)), kLeadIn + kChordSeconds + kLongestTail);
+    }
+    // The lead-in is dropped: the figures start at the chord.
+    const std::size_t skip = static_cast<std::size_t>(kLeadIn * figures.signal.rate);
+    figures.signal.left.erase(figures.signal.left.begin(), figures.signal.left.begin() + static_cast<long>(skip));
+    figures.signal.right.erase(figures.signal.right.begin(), figures.signal.right.begin() + static_cast<long>(skip));
     figures.analysis = analyse(figures.signal, 0.0, kChordSeconds, kChordSeconds);
     figures.cpuLoad = cpu / kChordSeconds;
     return figures;
 }
 
+// The highest peak of the notes struck hard one after another, twice over on the
+// same engine, so that they start from different oscillator phases and states.
 double notePeakDb(CEngineBox& box, const SFactoryPreset& p, float level)
 {
-    double loudest = -200.0;
-    for (const int note : kPeakNotes)
-    {
-        box.select(p.place.bank, p.place.subBank, p.place.preset, p.place.uid);
-        box.engine().setParameter(levelParameter(p.design.instrument), level);
-        const SStereo s = box.render(notePhrase(note, 1.0, 127), 2.0);
-        loudest = std::max(loudest, analyse(s, 0.0, 1.0, 1.0).peakDb);
-    }
-    return loudest;
+    box.select(p.place.bank, p.place.subBank, p.place.preset, p.place.uid);
+    box.engine().setParameter(levelParameter(p.design.instrument), level);
+    std::vector<SMidi> midi;
+    double at = kLeadIn;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const int note : kPeakNotes)
+        {
+            midi.push_back({at, {0x90, static_cast<unsigned char>(note), 127}});
+            midi.push_back({at + 0.7, {0x80, static_cast<unsigned char>(note), 0}});
+            at += 1.0;
+        }
+    const SStereo s = box.render(midi, at + 0.5);
+    return analyse(s, kLeadIn, at, at).peakDb;
 }
 
 std::string encode(const SMeasure& m)
 {
     char line[256];
-    std::snprintf(line, sizeof line, "%.6f %d %.6f %.3f %.3f %.3f %.1f %.3f %.3f", static_cast<double>(m.level), m.cpu,
-                  m.cpuLoad, m.loudnessDb, m.peakDb, m.notePeakDb, m.centroidHz, m.decaySeconds, m.tailSeconds);
+    std::snprintf(line, sizeof line, "%.6f %d %.6f %.3f %.3f %.3f %.1f %.3f %.3f %.3f", static_cast<double>(m.level), m.cpu,
+                  m.cpuLoad, m.loudnessDb, m.peakDb, m.notePeakDb, m.centroidHz, m.decaySeconds, m.soundingSeconds,
+                  m.tailSeconds);
     return line;
 }
 
 bool decode(const char* text, SMeasure& m)
 {
     double level = 0;
-    const int n = std::sscanf(text, "%lf %d %lf %lf %lf %lf %lf %lf %lf", &level, &m.cpu, &m.cpuLoad, &m.loudnessDb,
-                              &m.peakDb, &m.notePeakDb, &m.centroidHz, &m.decaySeconds, &m.tailSeconds);
+    const int n = std::sscanf(text, "%lf %d %lf %lf %lf %lf %lf %lf %lf %lf", &level, &m.cpu, &m.cpuLoad, &m.loudnessDb,
+                              &m.peakDb, &m.notePeakDb, &m.centroidHz, &m.decaySeconds, &m.soundingSeconds,
+                              &m.tailSeconds);
     m.level = static_cast<float>(level);
-    m.valid = n == 9;
+    m.valid = n == 10;
     return m.valid;
 }
 
 } // namespace
 
-int costClass(double load)
+// The peak of the chord played again on the engine that has just played it.
+double chordAgainPeakDb(CEngineBox& box, const SFactoryPreset& p)
 {
-    int c = 1;
-    for (const double step : kCostSteps)
-        c += load >= step ? 1 : 0;
-    return c;
+    const SStereo s = box.render(chordPhrase(chordRoot(p.design.type)), kLeadIn + kChordSeconds + 0.5);
+    return analyse(s, kLeadIn, kLeadIn + kChordSeconds, kLeadIn + kChordSeconds).peakDb;
 }
 
 SMeasure measurePreset(CEngineBox& box, const SFactoryPreset& p, const std::string& wavFolder)
@@ -94,7 +123,8 @@ SMeasure measurePreset(CEngineBox& box, const SFactoryPreset& p, const std::stri
     if (first.analysis.finite && first.analysis.loudnessDb > -150.0)
     {
         double change = std::pow(10.0, (kLoudnessTarget - first.analysis.loudnessDb) / 20.0);
-        const double peaks = std::max(first.analysis.peakDb, notePeakDb(box, p, reference));
+        const double peaks =
+            std::max({first.analysis.peakDb, chordAgainPeakDb(box, p), notePeakDb(box, p, reference)});
         change = std::min(change, std::pow(10.0, (kPeakCeiling - peaks) / 20.0));
         gain *= change;
     }
@@ -104,10 +134,11 @@ SMeasure measurePreset(CEngineBox& box, const SFactoryPreset& p, const std::stri
     m.cpuLoad = final.cpuLoad;
     m.cpu = costClass(final.cpuLoad);
     m.loudnessDb = final.analysis.loudnessDb;
-    m.peakDb = final.analysis.peakDb;
+    m.peakDb = std::max(final.analysis.peakDb, chordAgainPeakDb(box, p));
     m.notePeakDb = notePeakDb(box, p, m.level);
     m.centroidHz = final.analysis.centroidHz;
     m.decaySeconds = final.analysis.decaySeconds;
+    m.soundingSeconds = final.analysis.soundingSeconds;
     m.tailSeconds = final.analysis.tailSeconds;
     m.valid = final.analysis.finite;
     if (!wavFolder.empty())
@@ -210,6 +241,56 @@ bool measurePresets(SLibrary& library, const std::vector<std::size_t>& indexes, 
         if (!remakeProgram(library.presets[i], error))
             return false;
     return true;
+}
+
+std::vector<std::string> reviewFindings(const SLibrary& library)
+{
+    std::map<int, std::vector<double>> centroids;
+    for (const SFactoryPreset& p : library.presets)
+        centroids[p.design.instrument].push_back(p.measure.centroidHz);
+    std::map<int, double> median;
+    for (auto& [instrument, list] : centroids)
+    {
+        std::sort(list.begin(), list.end());
+        median[instrument] = list[list.size() / 2];
+    }
+    std::vector<std::string> findings;
+    for (const SFactoryPreset& p : library.presets)
+    {
+        const SMeasure& m = p.measure;
+        const std::string who = std::string(voc::kInstrumentNames[p.design.instrument]) + " \"" + p.design.name + "\" (line " +
+                                std::to_string(p.design.line) + "): ";
+        char text[200];
+        if (std::fabs(m.loudnessDb - kLoudnessTarget) > 3.0)
+        {
+            std::snprintf(text, sizeof text, "loudness %.1f dBFS (level %.2f, chord peak %.1f, note peak %.1f)", m.loudnessDb,
+                          static_cast<double>(m.level), m.peakDb, m.notePeakDb);
+            findings.push_back(who + text);
+        }
+        if (m.tailSeconds > 8.0)
+            findings.push_back(who + "still sounds 8 s after the chord ends");
+        const double mid = median[p.design.instrument];
+        for (const int c : p.design.categories)
+        {
+            const std::string name = voc::kCategories[c];
+            std::snprintf(text, sizeof text, "%s, but its centroid %.0f Hz is %s the median %.0f Hz", name.c_str(),
+                          m.centroidHz, name == "Dark" ? "above" : "below", mid);
+            if ((name == "Dark" && m.centroidHz > mid) || (name == "Bright" && m.centroidHz < mid))
+                findings.push_back(who + text);
+            if (name == "Short" && m.decaySeconds > 1.0)
+            {
+                std::snprintf(text, sizeof text, "Short, but it takes %.2f s to decay by 20 dB", m.decaySeconds);
+                findings.push_back(who + text);
+            }
+            if (name == "Long" && m.soundingSeconds < kChordSeconds && m.tailSeconds < 2.0)
+            {
+                std::snprintf(text, sizeof text, "Long, but it fades within %.2f s of the chord with a %.2f s tail",
+                              m.soundingSeconds, m.tailSeconds);
+                findings.push_back(who + text);
+            }
+        }
+    }
+    return findings;
 }
 
 bool verifyStores(SLibrary& library, const std::string& dataFolder, std::string& error)

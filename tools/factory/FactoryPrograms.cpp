@@ -82,6 +82,21 @@ float nearestInput(const std::function<double(float)>& curve, double target, boo
     return static_cast<float>(first + last) / (2.0f * kSteps);
 }
 
+// The value whose tempo division (ParamToDecompTempoLfo) is `text`: "n" for n
+// cycles (or beats) per beat, 1..9, "1/n" for one per n beats, 2..8; -1 otherwise.
+float divisionValue(const std::string& text)
+{
+    const bool inverse = text.compare(0, 2, "1/") == 0;
+    const std::string digits = inverse ? text.substr(2) : text;
+    if (digits.size() != 1 || digits[0] < '1' || digits[0] > '9')
+        return -1.0f;
+    const int n = digits[0] - '0';
+    if (inverse ? n < 2 || n > 8 : n > 9)
+        return -1.0f;
+    const int band = inverse ? 8 - n : n + 6;
+    return (static_cast<float>(band) + 0.5f) / 16.0f;
+}
+
 float coarseAnalog(float x)
 {
     if (x >= 0.503937f)
@@ -176,6 +191,18 @@ private:
             return true;
         };
     }
+    // A tempo-synchronised rate: the switch on and the division's value.
+    Handler division(int rate, int sync)
+    {
+        return [this, rate, sync](const std::string& v) {
+            const float x = divisionValue(v);
+            if (x < 0.0f)
+                return fail("a division n (1..9 per beat) or 1/n (one per 2..8 beats)");
+            set(sync, 1.0f);
+            set(rate, x);
+            return true;
+        };
+    }
     Handler semitonesAnalog(int parameter)
     {
         return [this, parameter](const std::string& v) {
@@ -186,13 +213,16 @@ private:
             return true;
         };
     }
+    // Wave-table coarse tune: entry k of the 49-entry table sounds k - 36
+    // semitones, so 0 (k = 36) plays the note; the engine's own default (0.5,
+    // k = 24) plays an octave lower.
     Handler semitonesTable(int parameter)
     {
         return [this, parameter](const std::string& v) {
             double s = 0;
-            if (!unit(v, -24, 24, s) || s != std::floor(s))
-                return fail("whole semitones from -24 to 24");
-            set(parameter, static_cast<float>((24.0 + s + 0.5) / 48.0));
+            if (!unit(v, -36, 12, s) || s != std::floor(s))
+                return fail("whole semitones from -36 to 12");
+            set(parameter, static_cast<float>((36.0 + s + 0.5) / 48.0));
             return true;
         };
     }
@@ -401,6 +431,10 @@ bool CBuiltIn::apply(const std::map<std::string, std::string>& settings, std::st
             set(p, 2.0f);
         set(P::PAD_MIXE_FILTRE_VN, mMode == 2 ? 0.0f : 1.0f);
         set(P::PAD_MIXE_FILTRE_HALCYN, 0.0f);
+        // The wave-table oscillators at the note's pitch unless s1..s4 say otherwise.
+        for (const int p : {P::COARSE_TUNE_OSC_TABLE1, P::COARSE_TUNE_OSC_TABLE2, P::COARSE_TUNE_OSC_TABLE3,
+                            P::COARSE_TUNE_OSC_TABLE4})
+            set(p, 36.5f / 48.0f);
     }
 
     const bool first = mMode == 0 || mMode == 2;
@@ -477,6 +511,17 @@ bool CBuiltIn::apply(const std::map<std::string, std::string>& settings, std::st
              set(P::FEEDBACK_RIGHT_DELAY, static_cast<float>(x));
              return true;
          }},
+        {"delaysync", [this](const std::string& v) {
+             const std::size_t comma = v.find(',');
+             const float left = divisionValue(v.substr(0, comma));
+             const float right = divisionValue(comma == std::string::npos ? v : v.substr(comma + 1));
+             if (left < 0.0f || right < 0.0f)
+                 return fail("delay times in beats: n or 1/n, one or two of them (left,right)");
+             set(P::SYNCHRO_DELAY, 1.0f);
+             set(P::TIME_LEFT_DELAY, left);
+             set(P::TIME_RIGHT_DELAY, right);
+             return true;
+         }},
         {"fbl", raw(P::FEEDBACK_LEFT_DELAY, 0, 0.9)},
         {"fbr", raw(P::FEEDBACK_RIGHT_DELAY, 0, 0.9)},
         {"att", [this](const std::string& v) { return shape(mAmpShape, 'a', v); }},
@@ -517,7 +562,7 @@ bool CBuiltIn::apply(const std::map<std::string, std::string>& settings, std::st
             {"fkey", raw(P::KEYB_FILTER)},
             {"lfo", waves({{"saw", P::SAW_LFO}, {"square", P::SQUARE_LFO}, {"tri", P::TRIANGLE_LFO}})},
             {"lforate", curve(P::SPEED_LFO, [](float x) { return CPellixCourbes::ParamToSpeedLfo(x); }, 1.0, 0.01, 30)},
-            {"lfosync", onOff(P::SYNCHRO_LFO)},
+            {"lfosync", division(P::SPEED_LFO, P::SYNCHRO_LFO)},
             {"wheel", [this](const std::string& v) {
                  static const std::map<std::string, std::vector<int>> kRoutes = {
                      {"pitch", {P::WHEEL_FREQ_A, P::WHEEL_FREQ_B}}, {"pitcha", {P::WHEEL_FREQ_A}},
@@ -670,7 +715,7 @@ bool CBuiltIn::apply(const std::map<std::string, std::string>& settings, std::st
             };
             more[name + "rate"] = curve(rate, [](float x) { return CPellixCourbes::ParamToSpeedLfo(x); }, 1.0, 0.01, 30);
             more[name + "amt"] = raw(P::MATRIX_AMOUNT1 + lfo);
-            more[name + "sync"] = onOff(sync);
+            more[name + "sync"] = division(rate, sync);
             more[name + "to"] = [this, lfo](const std::string& v) {
                 const int mask = destinationMask(v);
                 if (mask < 0)
@@ -857,7 +902,7 @@ bool isBuiltIn(int instrument)
 int waveNumber(const std::string& name)
 {
     static const std::map<std::string, int> kWaves = [] {
-        std::map<std::string, int> w = {{"cos", 0}, {"saw", 1}, {"square", 2}, {"silence", 94}};
+        std::map<std::string, int> w = {{"cos", 0}, {"saw", 1}, {"square", 2}, {"silence", 94}, {"noise", 95}};
         const int saws[] = {2, 3, 4, 6, 8, 12, 16, 24};
         for (int i = 0; i < 8; ++i)
             w["saw" + std::to_string(saws[i])] = 3 + i;
@@ -900,7 +945,7 @@ int waveNumber(const std::string& name)
     if (const auto w = kWaves.find(name); w != kWaves.end())
         return w->second;
     double n = 0;
-    if (number(name, n) && n >= 0 && n <= 94 && n == std::floor(n))
+    if (number(name, n) && n >= 0 && n <= 95 && n == std::floor(n))
         return static_cast<int>(n);
     return -1;
 }

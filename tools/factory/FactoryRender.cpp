@@ -72,30 +72,50 @@ CEngineBox::CEngineBox(int instrument, const std::string& dataFolder) : mInstrum
     mEngine->setSampleRate(static_cast<float>(kRate));
 }
 
+namespace {
+
+// Ends an engine as the player's slots do: the bundle engines delete themselves on
+// effClose, the built-in engine's adapter is deleted by its owner after it.
+void closeEngine(int instrument, IQuenvarPlugin* engine)
+{
+    engine->dispatch(effClose, 0, 0, engine, 0.0f);
+    if (isBuiltIn(instrument))
+        delete static_cast<pellixLib*>(engine);
+}
+
+} // namespace
+
 CEngineBox::~CEngineBox()
 {
-    mEngine->dispatch(effClose, 0, 0, mEngine, 0.0f);
+    closeEngine(mInstrument, mEngine);
 }
 
 void CEngineBox::select(int bank, int subBank, int preset, const std::string& uid)
 {
-    if (!isBuiltIn(mInstrument))
+    // A fresh engine: nothing of the preset before it sounds on, not even an echo,
+    // and every selection plays the same voices from the same state.
+    if (isBuiltIn(mInstrument))
     {
-        // A fresh engine: nothing of the preset before it sounds on, not even an echo.
+        closeEngine(mInstrument, mEngine);
+        mEngine = new pellixLib(host, mIdentity.get());
+    }
+    else
+    {
         auto* old = static_cast<standin::CStandInEngine*>(mEngine);
         standin::CStandInStore store = old->store();
         const standin::SInstrumentTable& table = old->table();
-        old->dispatch(effClose, 0, 0, old, 0.0f);
+        closeEngine(mInstrument, old);
         mEngine = new standin::CStandInEngine(table, std::move(store), host);
-        mEngine->setSampleRate(static_cast<float>(kRate));
     }
+    mEngine->setSampleRate(static_cast<float>(kRate));
     if (mInstrument == 6)
         mEngine->setPresetByUid(uid.c_str());
     else
         mEngine->setPreset(bank, subBank, preset);
 }
 
-SStereo CEngineBox::render(const std::vector<SMidi>& midi, double seconds, double* cpuSeconds)
+SStereo CEngineBox::render(const std::vector<SMidi>& midi, double seconds, double* cpuSeconds, double timedFrom,
+                           double timedTo)
 {
     SStereo out;
     out.rate = kRate;
@@ -105,9 +125,15 @@ SStereo CEngineBox::render(const std::vector<SMidi>& midi, double seconds, doubl
     std::vector<SMidi> events = midi;
     std::stable_sort(events.begin(), events.end(), [](const SMidi& a, const SMidi& b) { return a.time < b.time; });
     std::size_t next = 0;
-    const double start = threadSeconds();
+    const std::size_t from = std::min(frames, static_cast<std::size_t>(timedFrom * kRate));
+    const std::size_t to = std::min(frames, static_cast<std::size_t>(timedTo * kRate));
+    double start = threadSeconds();
     for (std::size_t at = 0; at < frames; at += kSlice)
     {
+        if (cpuSeconds != nullptr && at >= from && at < from + kSlice)
+            start = threadSeconds();
+        if (cpuSeconds != nullptr && at >= to && at < to + kSlice)
+            *cpuSeconds = threadSeconds() - start;
         const long n = static_cast<long>(std::min<std::size_t>(kSlice, frames - at));
         while (next < events.size() && static_cast<std::size_t>(events[next].time * kRate) < at + static_cast<std::size_t>(n))
         {
@@ -126,25 +152,30 @@ SStereo CEngineBox::render(const std::vector<SMidi>& midi, double seconds, doubl
         float* channels[2] = {out.left.data() + at, out.right.data() + at};
         mEngine->process(nullptr, channels, n);
     }
-    if (cpuSeconds != nullptr)
+    if (cpuSeconds != nullptr && to >= frames)
         *cpuSeconds = threadSeconds() - start;
     return out;
 }
 
-std::vector<SMidi> chordPhrase(double holdSeconds, int velocity)
+std::vector<SMidi> chordPhrase(int root, double holdSeconds, int velocity)
 {
     std::vector<SMidi> midi;
-    for (const int note : {60, 64, 67})
-        midi.push_back({0.0, {0x90, static_cast<unsigned char>(note), static_cast<unsigned char>(velocity)}});
-    for (const int note : {60, 64, 67})
-        midi.push_back({holdSeconds, {0x80, static_cast<unsigned char>(note), 0}});
+    for (const int note : {root, root + 4, root + 7})
+        midi.push_back({kLeadIn, {0x90, static_cast<unsigned char>(note), static_cast<unsigned char>(velocity)}});
+    for (const int note : {root, root + 4, root + 7})
+        midi.push_back({kLeadIn + holdSeconds, {0x80, static_cast<unsigned char>(note), 0}});
     return midi;
+}
+
+int chordRoot(int type)
+{
+    return type == 1 ? 36 : 60; // Bass
 }
 
 std::vector<SMidi> notePhrase(int note, double holdSeconds, int velocity)
 {
-    return {{0.0, {0x90, static_cast<unsigned char>(note), static_cast<unsigned char>(velocity)}},
-            {holdSeconds, {0x80, static_cast<unsigned char>(note), 0}}};
+    return {{kLeadIn, {0x90, static_cast<unsigned char>(note), static_cast<unsigned char>(velocity)}},
+            {kLeadIn + holdSeconds, {0x80, static_cast<unsigned char>(note), 0}}};
 }
 
 } // namespace factory

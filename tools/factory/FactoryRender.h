@@ -39,8 +39,10 @@ public:
     // stops every note and clears the effects.
     void select(int bank, int subBank, int preset, const std::string& uid);
 
-    // Renders `seconds` with `midi`; the CPU time it took is `cpuSeconds`.
-    SStereo render(const std::vector<SMidi>& midi, double seconds, double* cpuSeconds = nullptr);
+    // Renders `seconds` with `midi`; the CPU time that rendering from `timedFrom`
+    // to `timedTo` seconds took is `cpuSeconds`.
+    SStereo render(const std::vector<SMidi>& midi, double seconds, double* cpuSeconds = nullptr,
+                   double timedFrom = 0.0, double timedTo = 0.0);
 
 private:
     int mInstrument;
@@ -48,11 +50,20 @@ private:
     IQuenvarPlugin* mEngine = nullptr;
 };
 
-// The measuring phrase: a C major triad (60, 64, 67) at velocity 100 held for
-// kChordSeconds, and the render length after it.
+// The measuring phrase: a C major triad at velocity 100 held for kChordSeconds,
+// and the render length after it. The triad stands on middle C (60), or for a
+// bass two octaves lower (36), where basses are played.
 constexpr double kChordSeconds = 2.0;
-constexpr double kTailSeconds = 4.0;
-std::vector<SMidi> chordPhrase(double holdSeconds = kChordSeconds, int velocity = 100);
+constexpr double kTailSeconds = 4.0;     // rendered after the chord; longer while it still sounds
+constexpr double kLongestTail = 10.0;
+// Silence rendered after a selection before the first note: the built-in engine's
+// master gain rises from nothing over some 40 ms after it is created, as it glides
+// from the preset before after a switch.
+constexpr double kLeadIn = 0.3;
+// Both start after kLeadIn.
+std::vector<SMidi> chordPhrase(int root = 60, double holdSeconds = kChordSeconds, int velocity = 100);
+// The root of the measuring triad for a preset type.
+int chordRoot(int type);
 std::vector<SMidi> notePhrase(int note, double holdSeconds, int velocity = 100);
 
 } // namespace factory

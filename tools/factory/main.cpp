@@ -140,6 +140,15 @@ int run(int argc, char** argv)
     writeIfChanged(out / "measured.tsv", sheetText);
     if (mode == "measure")
         writeIfChanged(sheetPath, sheetText);
+    // What a reviewer should look at among the presets measured now.
+    for (const std::string& finding : reviewFindings(library))
+        for (const std::size_t i : stale)
+            if (finding.find("\"" + library.presets[i].design.name + "\" (line " + std::to_string(library.presets[i].design.line) + ")") !=
+                std::string::npos)
+            {
+                std::printf("review: %s\n", finding.c_str());
+                break;
+            }
     std::printf("factory: %zu presets, list frame %zu bytes\n", library.presets.size(), frame.getSize());
     return 0;
 }

@@ -129,7 +129,8 @@ TEST(FactoryPrograms, TurnsMusicalTermsIntoTheEnginesValues)
     EXPECT_FLOAT_EQ(v.GetParameter(P::SYNTH_MODE), 1.0f);
     EXPECT_EQ(static_cast<int>(v.GetParameter(P::WIDTH_OSC_TABLE1) * 95.0f), 7);
     EXPECT_EQ(static_cast<int>(v.GetParameter(P::WIDTH_OSC_TABLE4) * 95.0f), 43);
-    EXPECT_EQ(static_cast<int>(v.GetParameter(P::COARSE_TUNE_OSC_TABLE2) * 48.0f), 31);
+    EXPECT_EQ(static_cast<int>(v.GetParameter(P::COARSE_TUNE_OSC_TABLE2) * 48.0f), 43) << "a fifth above the note";
+    EXPECT_EQ(static_cast<int>(v.GetParameter(P::COARSE_TUNE_OSC_TABLE1) * 48.0f), 36) << "the note itself";
     EXPECT_NEAR(CPellixCourbes::ParamToVNCutOffFilter(v.GetParameter(P::VN_FILTER_CUT)), 1000.0, 1000.0 * 0.05);
     EXPECT_FLOAT_EQ(v.GetParameter(P::MIXER_ENV_ON), 1.0f);
     EXPECT_FLOAT_EQ(v.GetParameter(P::MIXER_ENV_PX1), 1.0f);
@@ -187,7 +188,8 @@ TEST(FactoryPrograms, RefusesWhatTheInstrumentCannotDo)
     }
     EXPECT_EQ(waveNumber("pm3"), 59);
     EXPECT_EQ(waveNumber("12"), 12);
-    EXPECT_EQ(waveNumber("95"), -1);
+    EXPECT_EQ(waveNumber("noise"), 95);
+    EXPECT_EQ(waveNumber("96"), -1);
 }
 
 // A table, the sheet an earlier run wrote for it, then the same table grown.

@@ -3,11 +3,14 @@
 #include "Lumvane/presets/Encoder.h"
 #include "Lumvane/presets/PresetVocabulary.h"
 #include "engine/Pellix.h"
+#include "engine/PellixCourbes.h"
+#include "engine/pellixLib.h"
 #include "platform/engines/StandInTables.h"
 
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +78,115 @@ int costClass(double load)
     for (const double step : kSteps)
         c += load >= step ? 1 : 0;
     return c;
+}
+
+SCostFeatures costFeatures(const SFactoryPreset& preset)
+{
+    namespace P = PellixParam;
+    SCostFeatures f;
+    if (preset.program.builtIn)
+    {
+        const CPellixProgram& r = preset.program.record;
+        f.mode = static_cast<int>(r.GetParameter(P::SYNTH_MODE));
+        const int count = pellixLib::kVoiceCounts[std::clamp(static_cast<int>(r.GetParameter(P::NBR_VOICES)), 0, 9)];
+        const bool unison = r.GetParameter(P::UNISSON) >= 0.5f;
+        const bool mono = CPellixCourbes::ParamToModeJeux(r.GetParameter(P::MODE_JEUX)) >= 2;
+        f.voices = unison ? count : mono ? 1 : std::min(3, count);
+        f.chorus = r.GetParameter(P::ON_CHORUS) >= 0.5f;
+        f.delay = r.GetParameter(P::ON_DELAY) >= 0.5f;
+        return f;
+    }
+    std::string mode = "poly";
+    int count = 8;
+    for (const std::string& setting : preset.program.standInSettings)
+    {
+        if (setting.compare(0, 5, "mode=") == 0)
+            mode = setting.substr(5);
+        else if (setting.compare(0, 7, "voices=") == 0)
+            count = std::atoi(setting.c_str() + 7);
+    }
+    f.voices = mode == "mono" ? 1 : mode == "unison" ? std::min(count, 8) : std::min(3, count);
+    return f;
+}
+
+namespace {
+
+// Solves a small system A x = b (row-major, n x n) by Gaussian elimination with
+// partial pivoting; a tiny ridge keeps unmeasured terms at 0.
+std::vector<double> solve(std::vector<double> a, std::vector<double> b, int n)
+{
+    for (int i = 0; i < n; ++i)
+        a[static_cast<std::size_t>(i * n + i)] += 1e-9;
+    for (int c = 0; c < n; ++c)
+    {
+        int pivot = c;
+        for (int r = c + 1; r < n; ++r)
+            if (std::fabs(a[static_cast<std::size_t>(r * n + c)]) > std::fabs(a[static_cast<std::size_t>(pivot * n + c)]))
+                pivot = r;
+        for (int k = 0; k < n; ++k)
+            std::swap(a[static_cast<std::size_t>(c * n + k)], a[static_cast<std::size_t>(pivot * n + k)]);
+        std::swap(b[static_cast<std::size_t>(c)], b[static_cast<std::size_t>(pivot)]);
+        for (int r = c + 1; r < n; ++r)
+        {
+            const double factor = a[static_cast<std::size_t>(r * n + c)] / a[static_cast<std::size_t>(c * n + c)];
+            for (int k = c; k < n; ++k)
+                a[static_cast<std::size_t>(r * n + k)] -= factor * a[static_cast<std::size_t>(c * n + k)];
+            b[static_cast<std::size_t>(r)] -= factor * b[static_cast<std::size_t>(c)];
+        }
+    }
+    std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+    for (int r = n - 1; r >= 0; --r)
+    {
+        double sum = b[static_cast<std::size_t>(r)];
+        for (int k = r + 1; k < n; ++k)
+            sum -= a[static_cast<std::size_t>(r * n + k)] * x[static_cast<std::size_t>(k)];
+        x[static_cast<std::size_t>(r)] = sum / a[static_cast<std::size_t>(r * n + r)];
+    }
+    return x;
+}
+
+} // namespace
+
+void assignCostClasses(SLibrary& library)
+{
+    // Terms per instrument: for modes 0..2 a base and a per-voice cost, then chorus
+    // and echo: eight unknowns, fitted by least squares.
+    constexpr int kTerms = 8;
+    for (int instrument = 0; instrument < voc::kNumInstruments; ++instrument)
+    {
+        std::vector<double> a(kTerms * kTerms, 0.0), b(kTerms, 0.0);
+        const auto terms = [](const SCostFeatures& f) {
+            std::vector<double> t(kTerms, 0.0);
+            t[static_cast<std::size_t>(2 * f.mode)] = 1.0;
+            t[static_cast<std::size_t>(2 * f.mode + 1)] = f.voices;
+            t[6] = f.chorus ? 1.0 : 0.0;
+            t[7] = f.delay ? 1.0 : 0.0;
+            return t;
+        };
+        for (const SFactoryPreset& p : library.presets)
+        {
+            if (p.design.instrument != instrument || p.measure.cpuLoad <= 0.0)
+                continue;
+            const std::vector<double> t = terms(costFeatures(p));
+            for (int i = 0; i < kTerms; ++i)
+            {
+                b[static_cast<std::size_t>(i)] += t[static_cast<std::size_t>(i)] * p.measure.cpuLoad;
+                for (int j = 0; j < kTerms; ++j)
+                    a[static_cast<std::size_t>(i * kTerms + j)] += t[static_cast<std::size_t>(i)] * t[static_cast<std::size_t>(j)];
+            }
+        }
+        const std::vector<double> x = solve(a, b, kTerms);
+        for (SFactoryPreset& p : library.presets)
+        {
+            if (p.design.instrument != instrument || p.measure.cpuLoad <= 0.0)
+                continue;
+            const std::vector<double> t = terms(costFeatures(p));
+            double load = 0.0;
+            for (int i = 0; i < kTerms; ++i)
+                load += t[static_cast<std::size_t>(i)] * x[static_cast<std::size_t>(i)];
+            p.measure.cpu = costClass(load);
+        }
+    }
 }
 
 const char* subBankOfType(int type)

@@ -79,6 +79,24 @@ constexpr double kPeakCeiling = -1.5;
 // classes, not the shares, are what the player shows).
 int costClass(double load);
 
+// What a preset's chord costs, as the cost model sees it: the engine mode, the
+// voices that sound in the held chord, and whether chorus and echo run.
+struct SCostFeatures
+{
+    int mode = 0;
+    int voices = 3;
+    bool chorus = false;
+    bool delay = false;
+};
+SCostFeatures costFeatures(const SFactoryPreset& preset);
+
+// The cost class of every preset from a model fitted, per instrument, to the
+// measured loads of all of them: a base and a per-voice cost for each mode, and
+// the cost of chorus and echo. Single measurements vary from run to run with what
+// else the machine does; the fitted cost of a preset's mode, voices and effects
+// does not.
+void assignCostClasses(SLibrary& library);
+
 // The sub-bank a type goes to.
 const char* subBankOfType(int type);
 

@@ -39,7 +39,6 @@ bool stillSounding(const SStereo& s)
 struct SChordFigures
 {
     SAnalysis analysis;
-    double cpuLoad = 0.0;
     SStereo signal;
 };
 
@@ -48,9 +47,7 @@ SChordFigures playChord(CEngineBox& box, const SFactoryPreset& p, float level)
     box.select(p.place.bank, p.place.subBank, p.place.preset, p.place.uid);
     box.engine().setParameter(levelParameter(p.design.instrument), level);
     SChordFigures figures;
-    double cpu = 0.0;
-    figures.signal = box.render(chordPhrase(chordRoot(p.design.type)), kLeadIn + kChordSeconds + kTailSeconds, &cpu,
-                                kLeadIn, kLeadIn + kChordSeconds);
+    figures.signal = box.render(chordPhrase(chordRoot(p.design.type)), kLeadIn + kChordSeconds + kTailSeconds);
     if (stillSounding(figures.signal))
     {
         // A long tail: played again to its end, or as far as a tail may go.
@@ -63,7 +60,6 @@ SChordFigures playChord(CEngineBox& box, const SFactoryPreset& p, float level)
     figures.signal.left.erase(figures.signal.left.begin(), figures.signal.left.begin() + static_cast<long>(skip));
     figures.signal.right.erase(figures.signal.right.begin(), figures.signal.right.begin() + static_cast<long>(skip));
     figures.analysis = analyse(figures.signal, 0.0, kChordSeconds, kChordSeconds);
-    figures.cpuLoad = cpu / kChordSeconds;
     return figures;
 }
 
@@ -108,6 +104,22 @@ bool decode(const char* text, SMeasure& m)
 
 } // namespace
 
+// The share of one core that the held chord takes: the least of three renders,
+// so that other work on the machine counts as little as it can.
+double chordLoad(CEngineBox& box, const SFactoryPreset& p, float level)
+{
+    double least = 1e9;
+    for (int run = 0; run < 3; ++run)
+    {
+        box.select(p.place.bank, p.place.subBank, p.place.preset, p.place.uid);
+        box.engine().setParameter(levelParameter(p.design.instrument), level);
+        double cpu = 0.0;
+        box.render(chordPhrase(chordRoot(p.design.type)), kLeadIn + kChordSeconds, &cpu, kLeadIn, kLeadIn + kChordSeconds);
+        least = std::min(least, cpu / kChordSeconds);
+    }
+    return least;
+}
+
 // The peak of the chord played again on the engine that has just played it.
 double chordAgainPeakDb(CEngineBox& box, const SFactoryPreset& p)
 {
@@ -131,8 +143,8 @@ SMeasure measurePreset(CEngineBox& box, const SFactoryPreset& p, const std::stri
     SMeasure m;
     m.level = levelForGain(p.design.instrument, gain);
     const SChordFigures final = playChord(box, p, m.level);
-    m.cpuLoad = final.cpuLoad;
-    m.cpu = costClass(final.cpuLoad);
+    m.cpuLoad = chordLoad(box, p, m.level);
+    m.cpu = costClass(m.cpuLoad);
     m.loudnessDb = final.analysis.loudnessDb;
     m.peakDb = std::max(final.analysis.peakDb, chordAgainPeakDb(box, p));
     m.notePeakDb = notePeakDb(box, p, m.level);
@@ -333,7 +345,7 @@ bool verifyStores(SLibrary& library, const std::string& dataFolder, std::string&
                 continue;
             }
         }
-        box->select(p.place.bank, p.place.subBank, p.place.preset, p.place.uid);
+        box->select(p.place.bank, p.place.subBank, p.place.preset, p.place.uid, false);
         for (int type = 1; type <= 5; ++type)
             p.perf[type - 1] = box->engine().getPerfParValue(type);
     }

@@ -812,8 +812,10 @@ bool standInProgram(const SDesign& design, float level, SProgram& program, std::
             perf[type - 1] = kPerfDefaults[type - 1];
     if (design.instrument == 1)
         perf[0] = "2"; // the digital instrument offers linear bend too; a range plays as the others
-    for (const auto& [key, value] : design.settings)
+    for (const auto& setting : design.settings)
     {
+        const std::string& key = setting.first;
+        const std::string& value = setting.second;
         if (key.compare(0, 5, "knob.") == 0 || key.compare(0, 6, "assoc.") == 0)
             continue;
         const char* const* perfKey = std::find_if(std::begin(kPerfKeys), std::end(kPerfKeys),

@@ -90,24 +90,27 @@ CEngineBox::~CEngineBox()
     closeEngine(mInstrument, mEngine);
 }
 
-void CEngineBox::select(int bank, int subBank, int preset, const std::string& uid)
+void CEngineBox::select(int bank, int subBank, int preset, const std::string& uid, bool fresh)
 {
     // A fresh engine: nothing of the preset before it sounds on, not even an echo,
     // and every selection plays the same voices from the same state.
-    if (isBuiltIn(mInstrument))
+    if (fresh)
     {
-        closeEngine(mInstrument, mEngine);
-        mEngine = new pellixLib(host, mIdentity.get());
+        if (isBuiltIn(mInstrument))
+        {
+            closeEngine(mInstrument, mEngine);
+            mEngine = new pellixLib(host, mIdentity.get());
+        }
+        else
+        {
+            auto* old = static_cast<standin::CStandInEngine*>(mEngine);
+            standin::CStandInStore store = old->store();
+            const standin::SInstrumentTable& table = old->table();
+            closeEngine(mInstrument, old);
+            mEngine = new standin::CStandInEngine(table, std::move(store), host);
+        }
+        mEngine->setSampleRate(static_cast<float>(kRate));
     }
-    else
-    {
-        auto* old = static_cast<standin::CStandInEngine*>(mEngine);
-        standin::CStandInStore store = old->store();
-        const standin::SInstrumentTable& table = old->table();
-        closeEngine(mInstrument, old);
-        mEngine = new standin::CStandInEngine(table, std::move(store), host);
-    }
-    mEngine->setSampleRate(static_cast<float>(kRate));
     if (mInstrument == 6)
         mEngine->setPresetByUid(uid.c_str());
     else

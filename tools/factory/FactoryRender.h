@@ -35,9 +35,9 @@ public:
     IQuenvarPlugin& engine() { return *mEngine; }
     int instrument() const { return mInstrument; }
 
-    // Selects a preset as the player's slot does (by uid for ZORVANE), then
-    // stops every note and clears the effects.
-    void select(int bank, int subBank, int preset, const std::string& uid);
+    // Selects a preset as the player's slot does (by uid for ZORVANE), on a fresh
+    // engine unless `fresh` is false.
+    void select(int bank, int subBank, int preset, const std::string& uid, bool fresh = true);
 
     // Renders `seconds` with `midi`; the CPU time that rendering from `timedFrom`
     // to `timedTo` seconds took is `cpuSeconds`.

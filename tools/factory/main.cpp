@@ -125,6 +125,8 @@ int run(int argc, char** argv)
                         stale.size(), sheetPath.c_str());
     }
 
+    assignCostClasses(library);
+
     // Every preset's place, on engines reading a copy of what was written.
     fs::remove_all(work);
     fs::copy(store, work, fs::copy_options::recursive);

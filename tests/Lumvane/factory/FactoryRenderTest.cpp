@@ -17,7 +17,12 @@ using namespace factory_test;
 
 // Presets per test, so that the library renders in parallel test processes.
 constexpr int kChunk = 30;
-constexpr int kChunks = 8;
+// Every preset plays; under the sanitizers (ten times slower or more) every tenth,
+// which still runs each engine and mode through its paths.
+#ifndef FACTORY_RENDER_STRIDE
+#define FACTORY_RENDER_STRIDE 1
+#endif
+constexpr std::size_t kStride = FACTORY_RENDER_STRIDE;
 
 factory::SStereo play(CQuenvarInstrument& slot, const std::vector<engines_test::SMidiAt>& midi, double seconds)
 {
@@ -81,12 +86,11 @@ TEST_P(FactoryRender, EveryPresetSoundsWithoutClippingNaNOrOffset)
     SLibrary library;
     const std::vector<CQPreset*>& presets = library.byInstrument[GetParam().instrument];
     const std::size_t first = static_cast<std::size_t>(GetParam().chunk * kChunk);
-    if (first >= presets.size())
-        GTEST_SKIP() << "the instrument has fewer presets";
+    ASSERT_LT(first, presets.size());
     // One slot plays the presets one after another, as a player switches.
     std::unique_ptr<CQuenvarInstrument> slot = makeLoadedSlot(GetParam().instrument);
     ASSERT_NE(slot, nullptr);
-    for (std::size_t i = first; i < std::min(presets.size(), first + kChunk); ++i)
+    for (std::size_t i = first; i < std::min(presets.size(), first + kChunk); i += kStride)
     {
         CQPreset& preset = *presets[i];
         SCOPED_TRACE(field(preset, voc::kPresetName).toStdString());
@@ -101,11 +105,22 @@ TEST_P(FactoryRender, EveryPresetSoundsWithoutClippingNaNOrOffset)
     }
 }
 
+// The chunks of the embedded list: each instrument's presets in groups of kChunk.
 std::vector<SChunk> chunks()
 {
+    int count[voc::kNumInstruments] = {};
+    if (const std::unique_ptr<juce::XmlElement> document = factoryDocument())
+        for (const juce::XmlElement* preset : document->getChildWithTagNameIterator("Preset"))
+            if (const juce::XmlElement* id = preset->getChildByName("PresetId"))
+            {
+                int instrument = -1;
+                Encoder::getInstance()->decodeInstId(id->getIntAttribute("id1"), id->getIntAttribute("id2"), instrument);
+                if (instrument >= 0 && instrument < voc::kNumInstruments)
+                    ++count[instrument];
+            }
     std::vector<SChunk> list;
     for (int instrument = 0; instrument < voc::kNumInstruments; ++instrument)
-        for (int chunk = 0; chunk < kChunks; ++chunk)
+        for (int chunk = 0; chunk * kChunk < count[instrument]; ++chunk)
             list.push_back({instrument, chunk});
     return list;
 }
@@ -133,8 +148,9 @@ TEST_P(FactorySpread, PresetsOfAnInstrumentDifferInBrightness)
     std::vector<double> centroids;
     const int start = static_cast<int>(kLeadIn * engines_test::kRate);
     const int end = start + static_cast<int>(0.4 * engines_test::kRate);
-    for (CQPreset* preset : presets)
+    for (std::size_t i = 0; i < presets.size(); i += kStride)
     {
+        CQPreset* preset = presets[i];
         switchTo(*slot, *preset);
         const factory::SStereo s =
             play(*slot,

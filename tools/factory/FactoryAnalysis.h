@@ -2,6 +2,7 @@
 // The generator's listening sheet and the library's render test measure alike.
 #pragma once
 
+#include <complex>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct SAnalysis
 // the decay runs from the loudest moment onward and the tail from `release`
 // seconds to the end of the signal.
 SAnalysis analyse(const SStereo& signal, double from, double to, double release);
+
+// In-place radix-2 FFT; the size must be a power of two.
+void fft(std::vector<std::complex<double>>& a);
 
 // dBFS of an amplitude (or an RMS), -200 for 0.
 double decibels(double amplitude);

@@ -15,36 +15,6 @@ constexpr int kHeight = 200;
 constexpr int kLevelHeight = 60;
 constexpr double kPixelSeconds = 0.01;
 
-void transform(std::vector<std::complex<double>>& a)
-{
-    const std::size_t n = a.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i)
-    {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (std::size_t len = 2; len <= n; len <<= 1)
-    {
-        const double angle = -2.0 * M_PI / static_cast<double>(len);
-        const std::complex<double> wl(std::cos(angle), std::sin(angle));
-        for (std::size_t i = 0; i < n; i += len)
-        {
-            std::complex<double> w(1.0);
-            for (std::size_t j = 0; j < len / 2; ++j)
-            {
-                const std::complex<double> u = a[i + j], v = a[i + j + len / 2] * w;
-                a[i + j] = u + v;
-                a[i + j + len / 2] = u - v;
-                w *= wl;
-            }
-        }
-    }
-}
-
 juce::Colour heat(double db)
 {
     const float x = static_cast<float>(std::clamp((db + 100.0) / 100.0, 0.0, 1.0));
@@ -78,7 +48,7 @@ bool writeSpectrogram(const std::string& path, const SStereo& s, const std::stri
         for (long i = centre; i < centre + hop && i < static_cast<long>(s.size()); ++i)
             power += 0.5 * (static_cast<double>(s.left[static_cast<std::size_t>(i)]) * s.left[static_cast<std::size_t>(i)] +
                             static_cast<double>(s.right[static_cast<std::size_t>(i)]) * s.right[static_cast<std::size_t>(i)]);
-        transform(a);
+        fft(a);
         for (int y = 0; y < kHeight; ++y)
         {
             const double f = 20.0 * std::pow(1000.0, static_cast<double>(kHeight - 1 - y) / kHeight);

@@ -160,6 +160,17 @@ private:
             return true;
         };
     }
+    // One of a few named values; `hint` lists them for the error.
+    Handler choice(int parameter, std::map<std::string, float> values, std::string hint)
+    {
+        return [this, parameter, values = std::move(values), hint = std::move(hint)](const std::string& v) {
+            const auto m = values.find(v);
+            if (m == values.end())
+                return fail(hint);
+            set(parameter, m->second);
+            return true;
+        };
+    }
     // A value whose curve gives `target` (seconds given, curve in milliseconds).
     Handler curve(int parameter, std::function<double(float)> f, double scale, double low, double high)
     {
@@ -452,14 +463,7 @@ bool CBuiltIn::apply(const std::map<std::string, std::string>& settings, std::st
          }},
         {"unison", onOff(P::UNISSON)},
         {"vdetune", raw(P::VOICE_DETUNE)},
-        {"mono", [this](const std::string& v) {
-             static const std::map<std::string, float> kModes = {{"off", 1.0f}, {"low", 2.0f}, {"high", 3.0f}, {"on", 4.0f}};
-             const auto m = kModes.find(v);
-             if (m == kModes.end())
-                 return fail("on, low, high or off");
-             set(P::MODE_JEUX, m->second);
-             return true;
-         }},
+        {"mono", choice(P::MODE_JEUX, {{"off", 1.0f}, {"low", 2.0f}, {"high", 3.0f}, {"on", 4.0f}}, "on, low, high or off")},
         {"legato", onOff(P::LEGATO_ON)},
         {"glide", [this](const std::string& v) {
              double s = 0;
@@ -656,14 +660,7 @@ bool CBuiltIn::apply(const std::map<std::string, std::string>& settings, std::st
                  return true;
              }},
             {"vreso", raw(P::VN_FILTER_REZ)},
-            {"vmode", [this](const std::string& v) {
-                 static const std::map<std::string, float> kModes = {{"lp", 0}, {"hp", 1}, {"bp", 2}, {"notch", 3}};
-                 const auto m = kModes.find(v);
-                 if (m == kModes.end())
-                     return fail("lp, hp, bp or notch");
-                 set(P::VN_FILTER_TYPE, m->second);
-                 return true;
-             }},
+            {"vmode", choice(P::VN_FILTER_TYPE, {{"lp", 0}, {"hp", 1}, {"bp", 2}, {"notch", 3}}, "lp, hp, bp or notch")},
             {"venv", raw(P::VN_FILTER_AMOUNT)},
             {"vca", raw(P::VN_VCA_VOL)},
             {"spread", [this](const std::string& v) {
@@ -704,15 +701,8 @@ bool CBuiltIn::apply(const std::map<std::string, std::string>& settings, std::st
             const int rate = lfo == 0 ? P::VN_LFO1_RATE : P::VN_LFO2_RATE;
             const int wave = lfo == 0 ? P::VN_LFO1_WAVE : P::VN_LFO2_WAVE;
             const int sync = lfo == 0 ? P::VN_LFO1_SYNC : P::VN_LFO2_SYNC;
-            more[name] = [this, wave](const std::string& v) {
-                static const std::map<std::string, float> kWaves = {
-                    {"tri", 0}, {"square", 1}, {"saw", 2}, {"rsaw", 3}, {"random", 4}};
-                const auto w = kWaves.find(v);
-                if (w == kWaves.end())
-                    return fail("tri, square, saw, rsaw or random");
-                set(wave, w->second);
-                return true;
-            };
+            more[name] = choice(wave, {{"tri", 0}, {"square", 1}, {"saw", 2}, {"rsaw", 3}, {"random", 4}},
+                                "tri, square, saw, rsaw or random");
             more[name + "rate"] = curve(rate, [](float x) { return CPellixCourbes::ParamToSpeedLfo(x); }, 1.0, 0.01, 30);
             more[name + "amt"] = raw(P::MATRIX_AMOUNT1 + lfo);
             more[name + "sync"] = division(rate, sync);

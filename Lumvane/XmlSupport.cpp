@@ -1,8 +1,11 @@
 #include "Lumvane/XmlSupport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace lumvane::xml {
@@ -83,6 +86,46 @@ std::size_t skipEntity(std::string_view text, std::size_t pos)
     if (digits == 0 || digits > (hex ? 8u : 12u) || j >= text.size() || text[j] != ';')
         return std::string_view::npos;
     return j + 1;
+}
+
+// Whether `text` is well-formed UTF-8: every character in its shortest form,
+// no surrogates, nothing above U+10FFFF. (The framework's own check lets
+// overlong forms through, and its decoder then reads "\xC0\xBC" as '<'.)
+bool isStrictUtf8(std::string_view text)
+{
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;)
+    {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        std::size_t extra = 0;
+        std::uint32_t code = 0, smallest = 0;
+        if ((lead & 0xE0) == 0xC0)
+            extra = 1, code = lead & 0x1Fu, smallest = 0x80;
+        else if ((lead & 0xF0) == 0xE0)
+            extra = 2, code = lead & 0x0Fu, smallest = 0x800;
+        else if ((lead & 0xF8) == 0xF0)
+            extra = 3, code = lead & 0x07u, smallest = 0x10000;
+        else
+            return false;
+        if (n - i - 1 < extra)
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k)
+        {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
 }
 
 // A lexical pass over the markup, before the framework's parser, which is
@@ -228,7 +271,267 @@ bool hasSoundOutline(std::string_view text)
     return rootClosed && open.empty();
 }
 
+// ---- numbers ----
+
+bool isNumberSpace(char c)
+{
+    return isSpace(c) || c == '\v' || c == '\f';
+}
+
+// Position of the first character after leading white space and a sign.
+std::size_t skipSpaceAndSign(std::string_view text, bool& negative)
+{
+    std::size_t i = 0;
+    while (i < text.size() && isNumberSpace(text[i]))
+        ++i;
+    negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    return i;
+}
+
+template <typename T>
+NumberRead<T> ranged(T value, T lo, T hi)
+{
+    if (value < lo)
+        return {NumberStatus::kOutOfRange, lo};
+    if (value > hi)
+        return {NumberStatus::kOutOfRange, hi};
+    return {NumberStatus::kInRange, value};
+}
+
+const juce::String* attributeText(const juce::XmlElement& element, const juce::Identifier& name)
+{
+    if (!element.hasAttribute(name.toString()))
+        return nullptr;
+    return &element.getStringAttribute(name.toString());
+}
+
+std::string_view view(const juce::String& text)
+{
+    return std::string_view(text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+template <typename T>
+T readWithRules(NumberRead<T> read, T fallback, T lo, T hi, OutOfRange outOfRange)
+{
+    if (read.status == NumberStatus::kMissing)
+        return fallback;
+    if (read.status == NumberStatus::kNotANumber)
+        read = ranged(T(0), lo, hi);
+    if (read.status == NumberStatus::kOutOfRange)
+        return outOfRange == OutOfRange::kClamp ? read.value : fallback;
+    return read.value;
+}
+
+// ---- one-line text ----
+//
+// The framework's one-line writer goes wrong on mixed content: an element
+// that follows a text node is written as if indented, so its children write
+// a null line break (strlen of a null pointer) and long attribute lists wrap.
+// Elements with mixed content somewhere below them are written here, in the
+// framework's own form; every other subtree by the framework's writer.
+
+const juce::XmlElement::TextFormat& oneLineFormat()
+{
+    static const auto format = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+    return format;
+}
+
+// The characters the framework writes as they are.
+bool writtenAsItIs(std::uint32_t c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return c < 128 && std::strchr(" .,;:-()_+=?!$#@[]/|*%~{}'\\", static_cast<int>(c)) != nullptr && c != 0;
+}
+
+void writeEscaped(juce::OutputStream& out, const juce::String& text, bool inAttribute)
+{
+    for (auto t = text.getCharPointer(); !t.isEmpty();)
+    {
+        const auto c = static_cast<std::uint32_t>(t.getAndAdvance());
+        if (writtenAsItIs(c))
+            out.writeByte(static_cast<char>(c));
+        else if (c == '&')
+            out << "&amp;";
+        else if (c == '"')
+            out << "&quot;";
+        else if (c == '>')
+            out << "&gt;";
+        else if (c == '<')
+            out << "&lt;";
+        else if ((c == '\n' || c == '\r') && !inAttribute)
+            out.writeByte(static_cast<char>(c));
+        else
+            out << "&#" << static_cast<int>(c) << ";";
+    }
+}
+
+// Adds to `mixed` every element below which (or in which) an element follows
+// a text node; answers whether `element` is one.
+bool markMixedContent(const juce::XmlElement& element, std::unordered_set<const juce::XmlElement*>& mixed)
+{
+    bool isMixed = false, afterText = false;
+    for (const auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
+        if (child->isTextElement())
+        {
+            afterText = true;
+            continue;
+        }
+        isMixed = markMixedContent(*child, mixed) || afterText || isMixed;
+    }
+    if (isMixed)
+        mixed.insert(&element);
+    return isMixed;
+}
+
+void writeOneLine(const juce::XmlElement& element, const std::unordered_set<const juce::XmlElement*>& mixed,
+                  juce::OutputStream& out)
+{
+    if (element.isTextElement())
+    {
+        writeEscaped(out, element.getText(), false);
+        return;
+    }
+    if (mixed.count(&element) == 0)
+    {
+        element.writeTo(out, oneLineFormat());
+        return;
+    }
+    out << "<" << element.getTagName();
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        out << " " << element.getAttributeName(i) << "=\"";
+        writeEscaped(out, element.getAttributeValue(i), true);
+        out << "\"";
+    }
+    out << ">"; // an element with mixed content has children
+    for (const auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        writeOneLine(*child, mixed, out);
+    out << "</" << element.getTagName() << ">";
+}
+
 } // namespace
+
+NumberRead<std::int64_t> parseInteger(std::string_view text, std::int64_t lo, std::int64_t hi)
+{
+    bool negative = false;
+    std::size_t i = skipSpaceAndSign(text, negative);
+    const std::size_t first = i;
+    // The magnitude, saturated just past the largest one a 64-bit integer holds.
+    constexpr std::uint64_t kLimit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
+    std::uint64_t magnitude = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i)
+        magnitude = magnitude > kLimit / 10 ? kLimit + 1
+                                            : std::min(kLimit + 1, magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0'));
+    if (i == first)
+        return {NumberStatus::kNotANumber, 0};
+    if (negative ? magnitude > kLimit : magnitude >= kLimit)
+        return {NumberStatus::kOutOfRange, negative ? lo : hi};
+    const std::int64_t value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return ranged(value, lo, hi);
+}
+
+NumberRead<double> parseReal(std::string_view text, double lo, double hi)
+{
+    bool negative = false;
+    std::size_t i = skipSpaceAndSign(text, negative);
+    const std::size_t mantissa = i;
+    // The decimal position of the first significant digit (1 for "5", 0 for
+    // ".5", -2 for ".005"), to tell an overflow from an underflow.
+    std::int64_t magnitude = 0;
+    bool significant = false, point = false;
+    std::size_t digits = 0;
+    for (; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '.' && !point)
+        {
+            point = true;
+            continue;
+        }
+        if (!isDigit(c))
+            break;
+        ++digits;
+        if (!significant && c != '0')
+            significant = true;
+        if (significant && !point)
+            magnitude = std::min<std::int64_t>(magnitude + 1, std::numeric_limits<std::int32_t>::max());
+        else if (!significant && point)
+            magnitude = std::max<std::int64_t>(magnitude - 1, std::numeric_limits<std::int32_t>::min());
+    }
+    if (digits == 0)
+        return {NumberStatus::kNotANumber, 0.0};
+    std::size_t end = i;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        std::size_t j = i + 1;
+        bool exponentNegative = false;
+        if (j < text.size() && (text[j] == '-' || text[j] == '+'))
+            exponentNegative = text[j++] == '-';
+        std::int64_t exponent = 0;
+        const std::size_t exponentDigits = j;
+        for (; j < text.size() && isDigit(text[j]); ++j)
+            exponent = std::min<std::int64_t>(exponent * 10 + (text[j] - '0'), std::numeric_limits<std::int32_t>::max());
+        if (j > exponentDigits)
+        {
+            end = j;
+            magnitude += exponentNegative ? -exponent : exponent;
+        }
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(text.data() + mantissa, text.data() + end, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range)
+        value = significant && magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    else if (result.ec != std::errc() || result.ptr != text.data() + end)
+        return {NumberStatus::kNotANumber, 0.0};
+    if (value == 0.0)
+        return ranged(0.0, lo, hi); // never -0
+    return ranged(negative ? -value : value, lo, hi);
+}
+
+NumberRead<int> intAttribute(const juce::XmlElement& element, const juce::Identifier& name, int lo, int hi)
+{
+    const juce::String* text = attributeText(element, name);
+    if (text == nullptr)
+        return {NumberStatus::kMissing, 0};
+    const auto read = parseInteger(view(*text), lo, hi);
+    return {read.status, static_cast<int>(read.value)};
+}
+
+NumberRead<double> doubleAttribute(const juce::XmlElement& element, const juce::Identifier& name, double lo, double hi)
+{
+    const juce::String* text = attributeText(element, name);
+    if (text == nullptr)
+        return {NumberStatus::kMissing, 0.0};
+    return parseReal(view(*text), lo, hi);
+}
+
+NumberRead<float> floatAttribute(const juce::XmlElement& element, const juce::Identifier& name, float lo, float hi)
+{
+    const auto read = doubleAttribute(element, name, lo, hi);
+    return {read.status, static_cast<float>(read.value)}; // within [lo, hi] or 0
+}
+
+int readInt(const juce::XmlElement& element, const juce::Identifier& name, int fallback, int lo, int hi,
+            OutOfRange outOfRange)
+{
+    return readWithRules(intAttribute(element, name, lo, hi), fallback, lo, hi, outOfRange);
+}
+
+double readDouble(const juce::XmlElement& element, const juce::Identifier& name, double fallback, double lo,
+                  double hi, OutOfRange outOfRange)
+{
+    return readWithRules(doubleAttribute(element, name, lo, hi), fallback, lo, hi, outOfRange);
+}
+
+float readFloat(const juce::XmlElement& element, const juce::Identifier& name, float fallback, float lo, float hi,
+                OutOfRange outOfRange)
+{
+    return readWithRules(floatAttribute(element, name, lo, hi), fallback, lo, hi, outOfRange);
+}
 
 bool hasTag(const juce::XmlElement& element, const juce::Identifier& tag)
 {
@@ -251,7 +554,11 @@ void setFloatAttribute(juce::XmlElement& element, const juce::Identifier& name, 
 
 juce::String toSingleLineText(const juce::XmlElement& element)
 {
-    return element.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    std::unordered_set<const juce::XmlElement*> mixed;
+    markMixedContent(element, mixed);
+    juce::MemoryOutputStream out;
+    writeOneLine(element, mixed, out);
+    return out.toUTF8();
 }
 
 std::unique_ptr<juce::XmlElement> parseXml(const char* utf8, std::size_t size)
@@ -266,7 +573,7 @@ std::unique_ptr<juce::XmlElement> parseXml(const char* utf8, std::size_t size)
     const std::string_view text(copy.get(), size);
     if (text.find('\0') != std::string_view::npos)
         return nullptr;
-    if (!juce::CharPointer_UTF8::isValidString(copy.get(), static_cast<int>(size)))
+    if (!isStrictUtf8(text))
         return nullptr;
     // A byte order mark is not part of the document.
     const std::size_t skip = startsWith(text, 0, "\xEF\xBB\xBF") ? 3 : 0;

@@ -37,6 +37,27 @@ int writeWholeFile(CCPFileIO* io, const std::string& path, const std::string& te
     return written == ERR_NO && closed == ERR_NO ? 0 : -1;
 }
 
+// Makes the folder I<k> of sub-bank j with an empty parameter file and the
+// name file, written last: the preset is listed once its folder is complete.
+// A failure removes the folder again.
+int createPresetFolder(PluginSpecific* identity, const char* name, const std::string& bankPath, int j, int k)
+{
+    if (!CCPFileIO::IsToken(name))
+        return -1;
+    const std::string subBankPath = store_paths::SubBankPath(identity, bankPath, j);
+    if (const int result = store_paths::CreateFreshFolder(identity, subBankPath, numbered(CCPFileIO::INSTRUMENT_STRING, k),
+                                                          CCPFileIO::INSTRUMENT_NAME);
+        result != ERR_NO)
+        return result;
+    const std::string presetPath = store_paths::PresetPath(identity, bankPath, j, k);
+    int result = store_paths::WriteNameFile(identity, Join(identity, presetPath, CCPFileIO::PARAMETERS_NAME), "", nullptr, false);
+    if (result == ERR_NO)
+        result = store_paths::WriteNameFile(identity, Join(identity, presetPath, CCPFileIO::INSTRUMENT_NAME), name, nullptr, false);
+    if (result != ERR_NO)
+        store_paths::RemoveItem(identity, presetPath);
+    return result;
+}
+
 // Reads to the end of the current line, however long it is.
 int skipLine(CCPFileIO* file)
 {
@@ -132,11 +153,15 @@ int CSubBank::RemovePresetAt(std::string bankPath, int j, int k)
 {
     if (k < 0 || k >= GetNbPresets())
         return -1;
+    int removal = ERR_NO;
+    if (const int taken = store_paths::RemoveFolder(mPluginSpecific, store_paths::SubBankPath(mPluginSpecific, bankPath, j),
+                                                    numbered(CCPFileIO::INSTRUMENT_STRING, k), removal);
+        taken != ERR_NO)
+        return taken;
     CPreset* preset = mPresets[static_cast<std::size_t>(k)];
     mPresets.erase(mPresets.begin() + k);
-    const int result = DeletePresetFile(bankPath, j, k);
     delete preset;
-    return result;
+    return removal;
 }
 
 int CSubBank::ClearPresets()
@@ -154,32 +179,15 @@ int CSubBank::Sort(std::string bankPath, int j)
 
 int CSubBank::CreatePresetFile(const char* name, std::string bankPath, int j, int k)
 {
-    if (!CCPFileIO::IsToken(name))
-        return -1;
-    const std::string subBankPath = store_paths::SubBankPath(mPluginSpecific, bankPath, j);
-    if (const int result = store_paths::CreateFreshFolder(mPluginSpecific, subBankPath,
-                                                          numbered(CCPFileIO::INSTRUMENT_STRING, k),
-                                                          CCPFileIO::INSTRUMENT_NAME);
-        result != ERR_NO)
-        return result;
-    const std::string presetPath = store_paths::PresetPath(mPluginSpecific, bankPath, j, k);
-    int result = store_paths::WriteNameFile(mPluginSpecific, Join(mPluginSpecific, presetPath, CCPFileIO::INSTRUMENT_NAME),
-                                            name, nullptr, false);
-    if (result == ERR_NO)
-        result = store_paths::WriteNameFile(mPluginSpecific, Join(mPluginSpecific, presetPath, CCPFileIO::PARAMETERS_NAME),
-                                            "", nullptr, false);
-    if (result != ERR_NO)
-        store_paths::RemoveItem(mPluginSpecific, presetPath);
-    return result;
+    return createPresetFolder(mPluginSpecific, name, bankPath, j, k);
 }
 
 int CSubBank::DeletePresetFile(std::string bankPath, int j, int k)
 {
-    const std::string presetPath = store_paths::PresetPath(mPluginSpecific, bankPath, j, k);
-    FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
-    file->Delete(Join(mPluginSpecific, presetPath, CCPFileIO::INSTRUMENT_NAME).c_str());
-    file->Delete(Join(mPluginSpecific, presetPath, CCPFileIO::PARAMETERS_NAME).c_str());
-    return store_paths::RemoveItem(mPluginSpecific, presetPath);
+    int removal = ERR_NO;
+    const int taken = store_paths::RemoveFolder(mPluginSpecific, store_paths::SubBankPath(mPluginSpecific, bankPath, j),
+                                                numbered(CCPFileIO::INSTRUMENT_STRING, k), removal);
+    return taken != ERR_NO ? taken : removal;
 }
 
 int CSubBank::SortFiles(std::string bankPath, int j)
@@ -275,11 +283,14 @@ int CBank::RemoveSubBankAt(std::string bankPath, int i)
 {
     if (i < 0 || i >= GetNbSubBank())
         return -1;
-    const int result = DeleteSubBankFile(bankPath, i);
+    int removal = ERR_NO;
+    if (const int taken = store_paths::RemoveFolder(mPluginSpecific, bankPath, numbered(CCPFileIO::BANQUE_STRING, i), removal);
+        taken != ERR_NO)
+        return taken;
     CSubBank* subBank = mSubBanks[static_cast<std::size_t>(i)];
     mSubBanks.erase(mSubBanks.begin() + i);
     delete subBank;
-    return result;
+    return removal;
 }
 
 int CBank::RemoveAllSubBank()
@@ -342,17 +353,19 @@ int CBank::GetNbPrstFile(PluginSpecific* identity, std::string bankPath, int j)
     return count;
 }
 
-int CBank::CreateSubBankFile(const char* name, std::string bankPath, int j)
+int CBank::CreateSubBankFile(const char* name, std::string bankPath, int j, const char* firstPreset)
 {
-    if (!CCPFileIO::IsToken(name))
+    if (!CCPFileIO::IsToken(name) || (firstPreset != nullptr && !CCPFileIO::IsToken(firstPreset)))
         return -1;
     if (const int result = store_paths::CreateFreshFolder(mPluginSpecific, bankPath, numbered(CCPFileIO::BANQUE_STRING, j),
                                                           CCPFileIO::BANQUE_NAME);
         result != ERR_NO)
         return result;
     const std::string subBankPath = store_paths::SubBankPath(mPluginSpecific, bankPath, j);
-    const int result = store_paths::WriteNameFile(mPluginSpecific, Join(mPluginSpecific, subBankPath, CCPFileIO::BANQUE_NAME),
-                                                  name, nullptr, false);
+    int result = firstPreset != nullptr ? createPresetFolder(mPluginSpecific, firstPreset, bankPath, j, 0) : ERR_NO;
+    if (result == ERR_NO)
+        result = store_paths::WriteNameFile(mPluginSpecific, Join(mPluginSpecific, subBankPath, CCPFileIO::BANQUE_NAME), name,
+                                            nullptr, false);
     if (result != ERR_NO)
         store_paths::RemoveItem(mPluginSpecific, subBankPath);
     return result;
@@ -360,21 +373,11 @@ int CBank::CreateSubBankFile(const char* name, std::string bankPath, int j)
 
 int CBank::DeleteSubBankFile(std::string bankPath, int j)
 {
-    CSubBank* subBank = GetSubBankAt(j);
-    if (subBank == nullptr)
+    if (GetSubBankAt(j) == nullptr)
         return -1;
-    int result = 0;
-    for (int k = 0; k < subBank->GetNbPresets(); ++k)
-    {
-        const int deleted = subBank->DeletePresetFile(bankPath, j, k);
-        if (result == 0)
-            result = deleted;
-    }
-    const std::string subBankPath = store_paths::SubBankPath(mPluginSpecific, bankPath, j);
-    FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
-    file->Delete(Join(mPluginSpecific, subBankPath, CCPFileIO::BANQUE_NAME).c_str());
-    const int removed = store_paths::RemoveItem(mPluginSpecific, subBankPath);
-    return result != 0 ? result : removed;
+    int removal = ERR_NO;
+    const int taken = store_paths::RemoveFolder(mPluginSpecific, bankPath, numbered(CCPFileIO::BANQUE_STRING, j), removal);
+    return taken != ERR_NO ? taken : removal;
 }
 
 int CBank::SortFiles(std::string bankPath)
@@ -564,10 +567,14 @@ int CBank::CreateBankDirectory()
         ++n;
     const std::string savePath = mPluginSpecific->getSavePath();
     const std::string finalName = numbered(CCPFileIO::FICHIER_STRING, n);
-    const std::string buildName = ".new" + finalName;
+    const std::string buildName = store_paths::BuildName(finalName);
     const std::string buildPath = Join(mPluginSpecific, savePath, buildName);
 
     FilePtr io(CCPFileIO::GetFileIO(mPluginSpecific));
+    // The tree cache goes first: it will not list the new bank, and a load
+    // that walks the folders instead clears away a build cut short.
+    if (const int removed = io->Delete(mPluginSpecific->getTreeFileName().c_str()); removed != ERR_NO && removed != ERR_NOT_FOUND)
+        return -1;
     if (store_paths::RemoveItem(mPluginSpecific, buildPath) != ERR_NO || io->Mkdir(savePath.c_str(), buildName.c_str()) != ERR_NO)
         return -1;
     bool ok = writeWholeFile(io.get(), Join(mPluginSpecific, buildPath, CCPFileIO::PRESET_NAME), mName) == 0;
@@ -584,8 +591,6 @@ int CBank::CreateBankDirectory()
         store_paths::RemoveItem(mPluginSpecific, buildPath);
         return -1;
     }
-    // The tree cache no longer lists every bank.
-    io->Delete(mPluginSpecific->getTreeFileName().c_str());
     return 0;
 }
 

@@ -46,15 +46,22 @@ public:
     int AddPreset(CPreset* p, std::string bankPath, int j, bool create);
     // Appends without renumbering and without disk work (the All bank).
     void AddPresetAll(CPreset* p, std::string bankPath, int j);
-    // Takes preset k out, removes its folder and destroys it; the folder
-    // removal's result.
+    // Takes preset k's folder out of the sub-bank folder at once (one rename,
+    // store_paths::RemoveFolder), then the preset out of the list, destroying
+    // it. When that rename fails the preset stays, on disk and in the list,
+    // and the failure is returned; else the result of removing the renamed
+    // folder (0 unless it was left behind).
     int RemovePresetAt(std::string bankPath, int j, int k);
     // Empties the list without destroying the presets.
     int ClearPresets();
     // Stable sort by name, then folder renumbering.
     int Sort(std::string bankPath, int j);
 
+    // Folder I<k> with an empty "Parametres", then the name file: an
+    // interrupted creation leaves a folder without its name file, which no
+    // probe counts and the next load of the tree removes.
     int CreatePresetFile(const char* name, std::string bankPath, int j, int k);
+    // Takes I<k> out as RemovePresetAt does, without touching the list.
     int DeletePresetFile(std::string bankPath, int j, int k);
     int SortFiles(std::string bankPath, int j);
     static int RenameFileTemp(PluginSpecific* identity, std::string bankPath, int j, int from, int to);
@@ -97,7 +104,8 @@ public:
     // Numbers s by the current count and appends it; with create, makes its
     // folder and name file first. A failed creation appends nothing.
     int AddSubBank(CSubBank* s, std::string bankPath, bool create);
-    // Removes sub-bank i's folders, takes it out and destroys it.
+    // Takes sub-bank i's folder out at once, then the sub-bank out of the
+    // list, destroying it; results as for CSubBank::RemovePresetAt.
     int RemoveSubBankAt(std::string bankPath, int i);
     // Frees the sub-bank containers only (the All bank's sub-banks refer to
     // presets they do not own).
@@ -107,8 +115,8 @@ public:
     // Writes the whole bank into the first free bank folder, built beside the
     // save folder's banks under a temporary name and renamed into place, so a
     // failure leaves no partial bank. Every name, id and value must be a
-    // single token. The tree cache file is removed, so the next tree walks
-    // the folders. 0 or -1.
+    // single token. The tree cache file is removed first, so the next tree
+    // walks the folders (and clears away a build cut short). 0 or -1.
     int CreateBankDirectory();
 
     static int IsBankExisting(PluginSpecific* identity, int i);
@@ -118,7 +126,11 @@ public:
     static int IsPresetExisting(PluginSpecific* identity, std::string bankPath, int j, int k);
     static int GetNbPrstFile(PluginSpecific* identity, std::string bankPath, int j);
 
-    int CreateSubBankFile(const char* name, std::string bankPath, int j);
+    // Folder B<j>, with firstPreset's folder I0 in it when given, then the
+    // name file: the sub-bank is listed once it is complete. A failure
+    // removes the folder again.
+    int CreateSubBankFile(const char* name, std::string bankPath, int j, const char* firstPreset = nullptr);
+    // Takes B<j> out as RemoveSubBankAt does, without touching the list.
     int DeleteSubBankFile(std::string bankPath, int j);
     int SortFiles(std::string bankPath);
     static int RenameFileTemp(PluginSpecific* identity, std::string bankPath, int from, int to);

@@ -68,6 +68,10 @@ public:
     // bytes, each a token byte.
     static bool IsToken(const char* text);
 
+    // The name of a temporary file that a rewrite (write modes of Open) left
+    // behind when it was cut short.
+    static bool IsTemporaryName(const std::string& name);
+
     // A new file object bound to the identity, closed. The caller deletes it.
     static CCPFileIO* GetFileIO(PluginSpecific* identity);
 

@@ -3,6 +3,7 @@
 #include "Lumvane/Assertions.h"
 #include "QuenvarPresets/NumberText.h"
 #include "QuenvarPresets/PluginSpecific.h"
+#include "QuenvarPresets/StoreFaults.h"
 #include "platform/folders/Folders.h"
 
 #include <algorithm>
@@ -160,6 +161,10 @@ bool isWriteMode(const char* mode)
     return mode != nullptr && (std::strcmp(mode, "w") == 0 || std::strcmp(mode, "w+") == 0 || std::strcmp(mode, "wb") == 0);
 }
 
+constexpr char kTemporaryStart[] = ".~lv";
+constexpr char kTemporaryEnd[] = ".tmp";
+constexpr std::size_t kTemporaryDigits = 16;
+
 std::string temporaryName()
 {
     static std::atomic<unsigned long long> counter{0};
@@ -167,7 +172,7 @@ std::string temporaryName()
     const unsigned long long value = (static_cast<unsigned long long>(::getpid()) << 40) ^ now
                                      ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
     char name[40];
-    std::snprintf(name, sizeof name, ".~lv%016llx.tmp", value);
+    std::snprintf(name, sizeof name, "%s%016llx%s", kTemporaryStart, value, kTemporaryEnd);
     return name;
 }
 
@@ -193,6 +198,8 @@ int openFolder(int parentFd, const char* name, DIR*& dir)
 // It is opened non-blocking so that a FIFO put in its place cannot hang the open.
 int openRegularFile(int parentFd, const char* name, int access)
 {
+    if ((access & O_CREAT) != 0 && !store_faults::BeforeChange())
+        return -1;
     Fd fd(::openat(parentFd, name, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
     struct stat st {};
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -224,7 +231,11 @@ int removeTree(int parentFd, const char* name, int depth)
     if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return fileSystemCode(errno);
     if (!S_ISDIR(st.st_mode))
+    {
+        if (!store_faults::BeforeChange())
+            return fileSystemCode(errno);
         return ::unlinkat(parentFd, name, 0) == 0 ? ERR_NO : fileSystemCode(errno);
+    }
     if (depth > kMaxRemovalDepth)
         return fileSystemCode(ELOOP);
 
@@ -242,6 +253,8 @@ int removeTree(int parentFd, const char* name, int depth)
     ::closedir(dir);
     if (result != ERR_NO)
         return result;
+    if (!store_faults::BeforeChange())
+        return fileSystemCode(errno);
     return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0 ? ERR_NO : fileSystemCode(errno);
 }
 
@@ -261,6 +274,18 @@ float parseFloat(const char* text)
 }
 
 } // namespace
+
+bool CCPFileIO::IsTemporaryName(const std::string& name)
+{
+    const std::size_t start = sizeof kTemporaryStart - 1;
+    const std::size_t end = sizeof kTemporaryEnd - 1;
+    if (name.size() != start + kTemporaryDigits + end || name.compare(0, start, kTemporaryStart) != 0
+        || name.compare(start + kTemporaryDigits, end, kTemporaryEnd) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(start),
+                       name.begin() + static_cast<std::ptrdiff_t>(start + kTemporaryDigits),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 CPosixFileIO::CPosixFileIO(PluginSpecific* identity) : CCPFileIO(identity) {}
 
@@ -304,6 +329,8 @@ int CPosixFileIO::openResolved(int parentFd, const std::string& leaf, bool exist
         for (int attempt = 0; attempt < 100 && mFd < 0; ++attempt)
         {
             std::string name = temporaryName();
+            if (!store_faults::BeforeChange())
+                return ERR_OPEN;
             const int fd = ::openat(parent.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
             if (fd >= 0)
             {
@@ -324,6 +351,7 @@ int CPosixFileIO::openResolved(int parentFd, const std::string& leaf, bool exist
     }
     mStatus = kStatusOpen;
     mEverOpened = true;
+    mWritten = false;
     mReadPos = mReadLength = 0;
     return ERR_NO;
 }
@@ -392,9 +420,11 @@ int CPosixFileIO::finishFile()
     {
         if (::close(mFd) != 0)
             mWriteFailed = true;
-        if (mWriteFailed || ::renameat(mParentFd, mTempName.c_str(), mParentFd, mTargetName.c_str()) != 0)
+        if (mWriteFailed || !store_faults::BeforeChange()
+            || ::renameat(mParentFd, mTempName.c_str(), mParentFd, mTargetName.c_str()) != 0)
         {
-            ::unlinkat(mParentFd, mTempName.c_str(), 0);
+            if (store_faults::BeforeChange())
+                ::unlinkat(mParentFd, mTempName.c_str(), 0);
             result = ERR_CLOSE;
         }
         ::close(mParentFd);
@@ -505,6 +535,16 @@ int CPosixFileIO::Write(const void* data, int size, int count)
         mWriteFailed = true;
         return ERR_WRITE;
     }
+    // A file's writes count as one change of the file system: the first.
+    if (total > 0 && !mWritten)
+    {
+        mWritten = true;
+        if (!store_faults::BeforeChange())
+        {
+            mWriteFailed = true;
+            return ERR_WRITE;
+        }
+    }
     const auto* bytes = static_cast<const unsigned char*>(data);
     std::size_t done = 0;
     while (done < static_cast<std::size_t>(total))
@@ -568,6 +608,8 @@ int CPosixFileIO::Delete(const char* path)
     std::string leaf;
     if (const int resolved = resolve(mPluginSpecific, path, parent, leaf); resolved != ERR_NO)
         return resolved;
+    if (!store_faults::BeforeChange())
+        return ERR_DELETE;
     if (::unlinkat(parent.get(), leaf.c_str(), 0) == 0)
         return ERR_NO;
     if ((errno == EISDIR || errno == EPERM) && ::unlinkat(parent.get(), leaf.c_str(), AT_REMOVEDIR) == 0)
@@ -583,6 +625,8 @@ int CPosixFileIO::Mkdir(const char* folder, const char* name)
     Fd parent;
     std::string leaf;
     if (resolve(mPluginSpecific, path.c_str(), parent, leaf) != ERR_NOT_FOUND)
+        return ERR_MKDIR;
+    if (!store_faults::BeforeChange())
         return ERR_MKDIR;
     return ::mkdirat(parent.get(), leaf.c_str(), 0755) == 0 ? ERR_NO : ERR_MKDIR;
 }
@@ -612,6 +656,8 @@ int CPosixFileIO::Rename(const char* folder, const char* from, const char* to)
         return resolved;
     const std::string target(to);
     if (!isValidComponent(target))
+        return ERR_RENAME;
+    if (!store_faults::BeforeChange())
         return ERR_RENAME;
     if (::renameat2(parent.get(), leaf.c_str(), parent.get(), target.c_str(), RENAME_NOREPLACE) == 0)
         return ERR_NO;
@@ -819,6 +865,8 @@ int CPosixFileIO::OpenExportFile()
             continue;
         if (errno != ENOENT)
             return fileSystemCode(errno);
+        if (!store_faults::BeforeChange())
+            return ERR_OPEN;
         const int fd = ::openat(dir.get(), name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0)
         {
@@ -829,6 +877,7 @@ int CPosixFileIO::OpenExportFile()
         mFd = fd;
         mStatus = kStatusOpen;
         mEverOpened = true;
+        mWritten = false;
         mReadPos = mReadLength = 0;
         return ERR_NO;
     }

@@ -71,6 +71,7 @@ private:
     int mFd = -1;
     bool mEverOpened = false;
     int mStatus = kStatusClosed;
+    bool mWritten = false; // the open file was written to
 
     // Write modes: the new contents go to mTempName beside mTargetName in the
     // folder mParentFd; Close renames it over the target, or removes it after

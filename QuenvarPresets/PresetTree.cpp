@@ -198,6 +198,7 @@ int PresetTree::BuildPresetCache(CSubBank* subBank)
 
 int PresetTree::BuildTreeFile(bool create)
 {
+    RecoverFolders();
     FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
     file->Open(mPluginSpecific->getTreeFileName().c_str(), "wb");
     const int result = BuildTreeFile(file.get(), create);
@@ -345,17 +346,34 @@ int PresetTree::RemoveCacheFile()
     return result == ERR_NOT_FOUND ? ERR_NO : result;
 }
 
-void PresetTree::BeginEdit()
+int PresetTree::BeginEdit()
 {
-    RemoveCacheFile();
+    mLeftBehind = false;
+    return RemoveCacheFile();
 }
 
 int PresetTree::EndEdit(int result)
 {
-    if (result == 0)
+    if (result == 0 && !mLeftBehind)
         WriteCacheFromTree();
     else
         RemoveCacheFile();
+    return result;
+}
+
+void PresetTree::ReloadFromFolders()
+{
+    DestroyBanks();
+    BuildTreeFile(true);
+    RefreshBankAll();
+}
+
+int PresetTree::Resync(int result)
+{
+    ReloadFromFolders();
+    NotifyBankList();
+    NotifySubBankList();
+    NotifyPresetList();
     return result;
 }
 
@@ -380,6 +398,11 @@ int PresetTree::AddBank(CBank* bank, bool create)
 
 int PresetTree::CreateBankFile(const char* name, int n)
 {
+    return MakeBankFolder(name, n, nullptr, nullptr, nullptr);
+}
+
+int PresetTree::MakeBankFolder(const char* name, int n, CBank* bank, const char* subBankName, const char* presetName)
+{
     if (!CCPFileIO::IsToken(name))
         return -1;
     if (const int result = store_paths::EnsureSaveFolder(mPluginSpecific); result != ERR_NO)
@@ -389,13 +412,12 @@ int PresetTree::CreateBankFile(const char* name, int n)
         result != ERR_NO)
         return result;
     const std::string bankPath = getBankPath(n);
-    const int result = store_paths::WriteNameFile(mPluginSpecific, Join(mPluginSpecific, bankPath, CCPFileIO::PRESET_NAME), name,
-                                                  nullptr, false);
+    int result = bank != nullptr ? bank->CreateSubBankFile(subBankName, bankPath, 0, presetName) : ERR_NO;
+    if (result == ERR_NO)
+        result = store_paths::WriteNameFile(mPluginSpecific, Join(mPluginSpecific, bankPath, CCPFileIO::PRESET_NAME), name,
+                                            nullptr, false);
     if (result != ERR_NO)
-    {
-        FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
-        file->Rmdir(bankPath.c_str());
-    }
+        store_paths::RemoveItem(mPluginSpecific, bankPath);
     return result;
 }
 
@@ -562,13 +584,26 @@ void PresetTree::NotifyPresetList()
 // ---------------------------------------------------------------------------
 // Preset files
 
-CCPFileIO* PresetTree::OpenPresetFile(long n, long j, long k, const std::string& name, const char* mode)
+CCPFileIO* PresetTree::OpenPresetFile(long n, long j, long k, const std::string& name, const char* mode, bool write)
 {
     if (n < 0 || n > INT_MAX || j < 0 || j > INT_MAX || k < 0 || k > INT_MAX)
         return nullptr;
     const std::string presetPath = store_paths::PresetPath(mPluginSpecific, getBankPath(static_cast<int>(n)),
                                                            static_cast<int>(j), static_cast<int>(k));
     FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
+    if (write)
+    {
+        // Only into the folder of a preset that the tree lists, and so does a
+        // later load: a write there is never lost from sight.
+        const CBank* bank = n < GetNbBank() ? mBanks[static_cast<std::size_t>(n)] : nullptr;
+        const CSubBank* subBank = bank != nullptr ? bank->GetSubBankAt(static_cast<int>(j)) : nullptr;
+        if (subBank == nullptr || subBank->GetPresetAt(static_cast<int>(k)) == nullptr
+            || file->FileExists(Join(mPluginSpecific, presetPath, CCPFileIO::INSTRUMENT_NAME).c_str()) == 0)
+            return nullptr;
+        // A write cut short leaves a temporary file, which the next load
+        // removes when it walks the folders for want of a cache file.
+        RemoveCacheFile();
+    }
     if (file->Open(Join(mPluginSpecific, presetPath, name).c_str(), mode) != ERR_NO)
     {
         file->Close();
@@ -579,20 +614,20 @@ CCPFileIO* PresetTree::OpenPresetFile(long n, long j, long k, const std::string&
 
 CCPFileIO* PresetTree::OuvrirFichierMultiPatchLecture(long n, long j, long k)
 {
-    return OpenPresetFile(n, j, k, CCPFileIO::PARAMETERS_NAME, "rt");
+    return OpenPresetFile(n, j, k, CCPFileIO::PARAMETERS_NAME, "rt", false);
 }
 
 CCPFileIO* PresetTree::OuvrirFichierMultiPatchEcriture(long n, long j, long k)
 {
-    return OpenPresetFile(n, j, k, CCPFileIO::PARAMETERS_NAME, "wb");
+    return OpenPresetFile(n, j, k, CCPFileIO::PARAMETERS_NAME, "wb", true);
 }
 
 CCPFileIO* PresetTree::OuvrirFichierSinglePatchLecture(long n, long j, long k, long m)
 {
-    return OpenPresetFile(n, j, k, CCPFileIO::SINGLE_NAME + std::to_string(m), "rb");
+    return OpenPresetFile(n, j, k, CCPFileIO::SINGLE_NAME + std::to_string(m), "rb", false);
 }
 
 CCPFileIO* PresetTree::OuvrirFichierSinglePatchEcriture(long n, long j, long k, long m)
 {
-    return OpenPresetFile(n, j, k, CCPFileIO::SINGLE_NAME + std::to_string(m), "wb");
+    return OpenPresetFile(n, j, k, CCPFileIO::SINGLE_NAME + std::to_string(m), "wb", true);
 }

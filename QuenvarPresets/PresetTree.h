@@ -7,9 +7,23 @@
 //
 // The tree keeps a cache file of tagged records (the tree file of the store
 // identity) that it reads at construction instead of every name file. Every
-// editing operation removes the cache file before it touches the folders and
-// writes it again from the tree once it has succeeded, so a later
-// construction always sees the folders as they are.
+// editing operation, and every opening of a preset file for writing, removes
+// the cache file before it touches the folders; an editing operation writes
+// it again from the tree once it has succeeded. A construction that finds no
+// cache file walks the folders, so it always sees them as they are.
+//
+// Edits and interruptions. A folder counts as an item once it holds its name
+// file, and each edit makes its change with one step: a new item's name file
+// is written last, a removed item's folder leaves its list with one rename,
+// a name file is rewritten whole. An edit cut short (a crash, a power cut)
+// can leave what the walk clears away before it counts anything: folders
+// under a bare number or after a gap, left between the two phases of a
+// renumbering, are numbered again in order (store_paths::CompleteNumbering);
+// numbered folders without their name file (an interrupted creation), folders
+// under a removal name and unfinished imported banks are removed, and so are
+// the temporary files of interrupted rewrites. When a step of an edit fails,
+// the tree reads itself again from the folders, so that it lists what they
+// hold, and the edit returns the failure.
 //
 // Name arguments of the create operations receive the final name: they hold
 // kMaxCreatedName + 1 bytes, and a name that would need more is refused.
@@ -93,7 +107,7 @@ public:
     void NotifyPresetList();
 
     // Preset files: an open file object that the caller closes and deletes,
-    // or null.
+    // or null. The writers open only files of a preset that the tree lists.
     CCPFileIO* OuvrirFichierMultiPatchLecture(long n, long j, long k);
     CCPFileIO* OuvrirFichierMultiPatchEcriture(long n, long j, long k);
     CCPFileIO* OuvrirFichierSinglePatchLecture(long n, long j, long k, long m);
@@ -162,23 +176,44 @@ private:
     int ReadRecord(const char* tag);
     int ReadCount(const char* tag, int& count);
     void DestroyBanks();
-    CCPFileIO* OpenPresetFile(long n, long j, long k, const std::string& file, const char* mode);
+    CCPFileIO* OpenPresetFile(long n, long j, long k, const std::string& file, const char* mode, bool write);
     int UniqueName(const char* requested, const std::function<bool(const char*)>& taken, std::string& result) const;
     int CreateBank(char* bankName, char* subBankName, char* presetName);
     int CreateSubBank(char* subBankName, char* presetName, int n);
     int CreatePreset(char* presetName, int n, int j);
+    // Writes bank n's folder whole: with bank, that bank's sub-bank
+    // subBankName holding the preset presetName, then the name file. A
+    // failure removes the folder again.
+    int MakeBankFolder(const char* name, int n, CBank* bank, const char* subBankName, const char* presetName);
     int SortBanks();
-    // Before an edit: the cache file goes, so a failure half-way leaves a
-    // store that the next construction walks.
-    void BeginEdit();
-    // After an edit: the cache file is written from the tree when result is 0.
+    // Before an edit: the cache file goes, so an edit cut short leaves a
+    // store that the next construction walks. An edit does nothing when this
+    // fails.
+    int BeginEdit();
+    // After an edit: the cache file is written from the tree when result is
+    // 0 and nothing was left behind for the walk to clear.
     int EndEdit(int result);
+    // After a failed step: the tree is read again from the folders and the
+    // listeners told; returns result.
+    int Resync(int result);
     int WriteCacheFromTree();
     int RemoveCacheFile();
+    // Takes bank n's folder out at once, then the bank out of the list; the
+    // bank stays when that fails. Results as for CSubBank::RemovePresetAt.
     int RemoveBankKeepingVisible(int n);
-    // The names of the files (folders false) or folders of folder, in byte
+
+    // Loading after an interruption: every level of the folders put right
+    // before the walk counts it (see the top of this file).
+    void RecoverFolders();
+    int RecoverLevel(const std::string& folder, const char* prefix, const char* nameFile);
+    void RemoveTemporaryFiles(const std::string& folder);
+    bool HasEntry(const std::string& folder, const char* name);
+    void ReloadFromFolders();
+
+    enum class Listed { files, folders, all };
+    // The names of the files, folders or all entries of folder, in byte
     // order; result is 0 or the listing's failure.
-    std::vector<std::string> ListNames(const std::string& folder, bool folders, int& result);
+    std::vector<std::string> ListNames(const std::string& folder, Listed kind, int& result);
     // Mends one level of the folder tree: removes every file but keptFile
     // (writing defaultContent into it when it is missing), creates
     // <prefix>0 when there is no sub-folder, removes every sub-folder not
@@ -195,5 +230,7 @@ private:
     char** mFileList;
     CChunk* mChunk;
     bool mRebuild = false;
+    // The edit under way left a folder behind for the next walk to remove.
+    bool mLeftBehind = false;
     PluginSpecific* mPluginSpecific;
 };

@@ -1,5 +1,5 @@
 // Editing operations of the preset tree: create, rename, delete, sort and
-// copy, the session files and the repair pass.
+// copy, and the session files.
 #include "QuenvarPresets/PresetTree.h"
 
 #include "QuenvarPresets/CBank.h"
@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <strings.h>
 
 using store_paths::Join;
 
@@ -27,25 +26,28 @@ bool isRequestable(const char* name)
     return name != nullptr && (name[0] == '\0' || CCPFileIO::IsToken(name));
 }
 
+// For the first item of a new list.
+bool nothingTaken(const char*)
+{
+    return false;
+}
+
 void copyName(char* target, const std::string& name)
 {
     std::memcpy(target, name.c_str(), name.size() + 1);
 }
 
-// "<prefix><decimal>" with at least one digit and nothing else.
-bool numberedName(const std::string& name, const char* prefix, long& number)
+// In memory, the sub-bank j that a creation has just written: its name and
+// its one preset.
+CSubBank* newSubBank(PluginSpecific* identity, const std::string& name, const std::string& presetName,
+                     const std::string& bankPath, int j)
 {
-    const std::size_t length = std::strlen(prefix);
-    if (name.size() <= length || name.compare(0, length, prefix) != 0 || name.size() > length + 9)
-        return false;
-    number = 0;
-    for (std::size_t i = length; i < name.size(); ++i)
-    {
-        if (name[i] < '0' || name[i] > '9')
-            return false;
-        number = number * 10 + (name[i] - '0');
-    }
-    return true;
+    auto* subBank = new CSubBank(identity);
+    subBank->SetName(name.c_str());
+    auto* preset = new CPreset(false);
+    preset->SetName(presetName.c_str());
+    subBank->AddPreset(preset, bankPath, j, false);
+    return subBank;
 }
 
 } // namespace
@@ -74,22 +76,25 @@ int PresetTree::UniqueName(const char* requested, const std::function<bool(const
 int PresetTree::CreerRepertoireFichier(char* bankName, char* subBankName, char* presetName)
 {
     std::string name;
-    if (!isRequestable(subBankName) || !isRequestable(presetName)
-        || UniqueName(bankName, [this](const char* c) { return SearchBankName(c) >= 0; }, name) != 0)
+    if (UniqueName(bankName, [this](const char* c) { return SearchBankName(c) >= 0; }, name) != 0
+        || UniqueName(subBankName, nothingTaken, name) != 0 || UniqueName(presetName, nothingTaken, name) != 0)
         return -1;
-    BeginEdit();
+    if (const int result = BeginEdit(); result != 0)
+        return result;
     return EndEdit(CreateBank(bankName, subBankName, presetName));
 }
 
 int PresetTree::CreerRepertoireBanque(char* subBankName, char* presetName, int n)
 {
-    if (n < 0 || n >= GetNbBank() || !isRequestable(presetName))
+    if (n < 0 || n >= GetNbBank())
         return -1;
     const CBank* bank = mBanks[static_cast<std::size_t>(n)];
     std::string name;
-    if (UniqueName(subBankName, [bank](const char* c) { return bank->SearchSubBankName(c) >= 0; }, name) != 0)
+    if (UniqueName(subBankName, [bank](const char* c) { return bank->SearchSubBankName(c) >= 0; }, name) != 0
+        || UniqueName(presetName, nothingTaken, name) != 0)
         return -1;
-    BeginEdit();
+    if (const int result = BeginEdit(); result != 0)
+        return result;
     return EndEdit(CreateSubBank(subBankName, presetName, n));
 }
 
@@ -100,69 +105,62 @@ int PresetTree::CreerRepertoireInstrument(char* presetName, int n, int j)
     if (subBank == nullptr
         || UniqueName(presetName, [subBank](const char* c) { return subBank->SearchPresetName(c) >= 0; }, name) != 0)
         return -1;
-    BeginEdit();
+    if (const int result = BeginEdit(); result != 0)
+        return result;
     return EndEdit(CreatePreset(presetName, n, j));
 }
 
+// The bank comes to disk whole, with its sub-bank and preset, before it is
+// sorted into place: an interruption leaves either no bank or all of it.
 int PresetTree::CreateBank(char* bankName, char* subBankName, char* presetName)
 {
-    std::string name;
-    if (UniqueName(bankName, [this](const char* c) { return SearchBankName(c) >= 0; }, name) != 0)
+    std::string name, subName, firstName;
+    if (UniqueName(bankName, [this](const char* c) { return SearchBankName(c) >= 0; }, name) != 0
+        || UniqueName(subBankName, nothingTaken, subName) != 0 || UniqueName(presetName, nothingTaken, firstName) != 0)
         return -1;
+    const int n = GetNbBank();
     auto bank = std::make_unique<CBank>(mPluginSpecific);
     bank->SetName(name.c_str());
-    if (const int result = AddBank(bank.get(), true); result != 0)
+    if (const int result = MakeBankFolder(name.c_str(), n, bank.get(), subName.c_str(), firstName.c_str()); result != 0)
         return result;
-    bank.release();
-    int result = SortBanks();
-    const int position = SearchBankName(name.c_str());
-    if (result == 0)
-    {
-        result = CreateSubBank(subBankName, presetName, position);
-        if (result != 0)
-        {
-            // Take the half-made bank away again.
-            RemoveBankKeepingVisible(position);
-            SortBanks();
-        }
-    }
-    if (result == 0)
-        copyName(bankName, name);
-    RefreshBankAll();
+    const std::string bankPath = getBankPath(n);
+    bank->AddSubBank(newSubBank(mPluginSpecific, subName, firstName, bankPath, 0), bankPath, false);
+    AddBank(bank.release(), false);
+    copyName(bankName, name);
+    copyName(subBankName, subName);
+    copyName(presetName, firstName);
+    if (const int sorted = SortBanks(); sorted != 0)
+        return Resync(sorted);
+    NotifyPresetList();
+    NotifySubBankList();
     NotifyBankList();
-    return result;
+    return 0;
 }
 
+// As a bank: the sub-bank's folder is complete, its preset in it, before its
+// name file makes it an item.
 int PresetTree::CreateSubBank(char* subBankName, char* presetName, int n)
 {
     if (n < 0 || n >= GetNbBank())
         return -1;
     CBank* bank = mBanks[static_cast<std::size_t>(n)];
-    std::string name;
-    if (UniqueName(subBankName, [bank](const char* c) { return bank->SearchSubBankName(c) >= 0; }, name) != 0)
+    std::string name, firstName;
+    if (UniqueName(subBankName, [bank](const char* c) { return bank->SearchSubBankName(c) >= 0; }, name) != 0
+        || UniqueName(presetName, nothingTaken, firstName) != 0)
         return -1;
     const std::string bankPath = getBankPath(n);
-    auto subBank = std::make_unique<CSubBank>(mPluginSpecific);
-    subBank->SetName(name.c_str());
-    if (const int result = bank->AddSubBank(subBank.get(), bankPath, true); result != 0)
+    const int j = bank->GetNbSubBank();
+    if (const int result = bank->CreateSubBankFile(name.c_str(), bankPath, j, firstName.c_str()); result != 0)
         return result;
-    subBank.release();
-    int result = bank->Sort(bankPath);
-    const int position = bank->SearchSubBankName(name.c_str());
-    if (result == 0)
-    {
-        result = CreatePreset(presetName, n, position);
-        if (result != 0)
-        {
-            bank->RemoveSubBankAt(bankPath, position);
-            bank->Sort(bankPath);
-        }
-    }
-    if (result == 0)
-        copyName(subBankName, name);
+    bank->AddSubBank(newSubBank(mPluginSpecific, name, firstName, bankPath, j), bankPath, false);
+    copyName(subBankName, name);
+    copyName(presetName, firstName);
+    if (const int sorted = bank->Sort(bankPath); sorted != 0)
+        return Resync(sorted);
     RefreshBankAll();
+    NotifyPresetList();
     NotifySubBankList();
-    return result;
+    return 0;
 }
 
 int PresetTree::CreatePreset(char* presetName, int n, int j)
@@ -181,11 +179,12 @@ int PresetTree::CreatePreset(char* presetName, int n, int j)
     if (const int result = subBank->AddPreset(preset.get(), bankPath, j, true); result != 0)
         return result;
     preset.release();
-    const int result = subBank->Sort(bankPath, j);
     copyName(presetName, name);
+    if (const int sorted = subBank->Sort(bankPath, j); sorted != 0)
+        return Resync(sorted);
     RefreshBankAll();
     NotifyPresetList();
-    return result;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -225,13 +224,15 @@ int PresetTree::EcritureNomFichier(char* name, int n)
 {
     if (n < 0 || n >= GetNbBank() || !CCPFileIO::IsToken(name))
         return -1;
-    BeginEdit();
+    if (const int result = BeginEdit(); result != 0)
+        return result;
     if (const int result = SetBankFileName(name, n); result != 0)
         return EndEdit(result);
     mBanks[static_cast<std::size_t>(n)]->SetName(name);
-    const int result = SortBanks();
+    if (const int sorted = SortBanks(); sorted != 0)
+        return EndEdit(Resync(sorted));
     NotifyBankList();
-    return EndEdit(result);
+    return EndEdit(0);
 }
 
 int PresetTree::EcritureNomBanque(char* name, int n, int j)
@@ -240,14 +241,16 @@ int PresetTree::EcritureNomBanque(char* name, int n, int j)
     CSubBank* subBank = bank != nullptr ? bank->GetSubBankAt(j) : nullptr;
     if (subBank == nullptr || !CCPFileIO::IsToken(name))
         return -1;
-    BeginEdit();
+    if (const int result = BeginEdit(); result != 0)
+        return result;
     if (const int result = SetSubBankFileName(name, n, j); result != 0)
         return EndEdit(result);
     subBank->SetName(name);
-    const int result = bank->Sort(getBankPath(n));
+    if (const int sorted = bank->Sort(getBankPath(n)); sorted != 0)
+        return EndEdit(Resync(sorted));
     RefreshBankAll();
     NotifySubBankList();
-    return EndEdit(result);
+    return EndEdit(0);
 }
 
 int PresetTree::EcritureNomInstrument(char* name, int n, int j, int k)
@@ -257,47 +260,49 @@ int PresetTree::EcritureNomInstrument(char* name, int n, int j, int k)
     CPreset* preset = subBank != nullptr ? subBank->GetPresetAt(k) : nullptr;
     if (preset == nullptr || !CCPFileIO::IsToken(name))
         return -1;
-    BeginEdit();
+    if (const int result = BeginEdit(); result != 0)
+        return result;
     if (const int result = SetPresetFileName(name, n, j, k); result != 0)
         return EndEdit(result);
     preset->SetName(name);
-    const int result = subBank->Sort(getBankPath(n), j);
+    if (const int sorted = subBank->Sort(getBankPath(n), j); sorted != 0)
+        return EndEdit(Resync(sorted));
     RefreshBankAll();
     NotifyPresetList();
-    return EndEdit(result);
+    return EndEdit(0);
 }
 
 // ---------------------------------------------------------------------------
 // Delete
+//
+// An item leaves its list with the rename of its folder to its removal name
+// (store_paths::RemoveFolder). When that rename fails nothing has changed and
+// the failure is returned. A removal that fails after it leaves the renamed
+// folder, not listed, for the next walk to clear: the delete is done and the
+// cache file is left out, so that the next construction walks.
 
 int PresetTree::DeleteBankFile(int n)
 {
     if (n < 0 || n >= GetNbBank())
         return kErrMissing;
-    CBank* bank = mBanks[static_cast<std::size_t>(n)];
-    const std::string bankPath = getBankPath(n);
-    for (int j = 0; j < bank->GetNbSubBank(); ++j)
-    {
-        if (const int result = bank->DeleteSubBankFile(bankPath, j); result != 0)
-            return result;
-    }
-    FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
-    file->Delete(Join(mPluginSpecific, bankPath, CCPFileIO::PRESET_NAME).c_str());
-    return file->Rmdir(bankPath.c_str());
+    int removal = ERR_NO;
+    const int taken = store_paths::RemoveFolder(mPluginSpecific, mPluginSpecific->getSavePath(),
+                                                CCPFileIO::FICHIER_STRING + std::to_string(n), removal);
+    return taken != ERR_NO ? taken : removal;
 }
 
 int PresetTree::RemoveBankKeepingVisible(int n)
 {
     if (n < 0 || n >= GetNbBank())
         return kErrMissing;
-    const int result = DeleteBankFile(n);
-    // A bank whose name file survived a failed removal is still on disk and
-    // stays in the tree.
-    if (result != 0 && CBank::IsBankExisting(mPluginSpecific, n) == 0)
-        return result;
+    int removal = ERR_NO;
+    if (const int taken = store_paths::RemoveFolder(mPluginSpecific, mPluginSpecific->getSavePath(),
+                                                    CCPFileIO::FICHIER_STRING + std::to_string(n), removal);
+        taken != ERR_NO)
+        return taken;
     delete mBanks[static_cast<std::size_t>(n)];
     mBanks.erase(mBanks.begin() + n);
-    return result;
+    return removal;
 }
 
 void PresetTree::RemoveBank(int n)
@@ -307,11 +312,20 @@ void PresetTree::RemoveBank(int n)
 
 int PresetTree::DeleteBank(int n)
 {
-    BeginEdit();
-    const int removed = n >= 0 && n < GetNbBank() ? RemoveBankKeepingVisible(n) : 0;
-    const int sorted = SortBanks();
+    if (const int result = BeginEdit(); result != 0)
+        return result;
+    if (n >= 0 && n < GetNbBank())
+    {
+        const int before = GetNbBank();
+        const int removed = RemoveBankKeepingVisible(n);
+        if (GetNbBank() == before)
+            return EndEdit(removed);
+        mLeftBehind = removed != 0;
+    }
+    if (const int sorted = SortBanks(); sorted != 0)
+        return EndEdit(Resync(sorted));
     NotifyBankList();
-    return EndEdit(removed != 0 ? removed : sorted);
+    return EndEdit(0);
 }
 
 int PresetTree::DeleteSubBank(int n, int j)
@@ -320,12 +334,21 @@ int PresetTree::DeleteSubBank(int n, int j)
         return -1;
     CBank* bank = mBanks[static_cast<std::size_t>(n)];
     const std::string bankPath = getBankPath(n);
-    BeginEdit();
-    const int removed = bank->GetSubBankAt(j) != nullptr ? bank->RemoveSubBankAt(bankPath, j) : 0;
-    const int sorted = bank->Sort(bankPath);
+    if (const int result = BeginEdit(); result != 0)
+        return result;
+    if (bank->GetSubBankAt(j) != nullptr)
+    {
+        const int before = bank->GetNbSubBank();
+        const int removed = bank->RemoveSubBankAt(bankPath, j);
+        if (bank->GetNbSubBank() == before)
+            return EndEdit(removed);
+        mLeftBehind = removed != 0;
+    }
+    if (const int sorted = bank->Sort(bankPath); sorted != 0)
+        return EndEdit(Resync(sorted));
     RefreshBankAll();
     NotifySubBankList();
-    return EndEdit(removed != 0 ? removed : sorted);
+    return EndEdit(0);
 }
 
 int PresetTree::DeletePreset(int n, int j, int k)
@@ -336,12 +359,21 @@ int PresetTree::DeletePreset(int n, int j, int k)
     if (subBank == nullptr)
         return 0;
     const std::string bankPath = getBankPath(n);
-    BeginEdit();
-    const int removed = subBank->GetPresetAt(k) != nullptr ? subBank->RemovePresetAt(bankPath, j, k) : 0;
-    const int sorted = subBank->Sort(bankPath, j);
+    if (const int result = BeginEdit(); result != 0)
+        return result;
+    if (subBank->GetPresetAt(k) != nullptr)
+    {
+        const int before = subBank->GetNbPresets();
+        const int removed = subBank->RemovePresetAt(bankPath, j, k);
+        if (subBank->GetNbPresets() == before)
+            return EndEdit(removed);
+        mLeftBehind = removed != 0;
+    }
+    if (const int sorted = subBank->Sort(bankPath, j); sorted != 0)
+        return EndEdit(Resync(sorted));
     RefreshBankAll();
     NotifyPresetList();
-    return EndEdit(removed != 0 ? removed : sorted);
+    return EndEdit(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -365,8 +397,11 @@ int PresetTree::SortBanks()
 
 int PresetTree::Sort()
 {
-    BeginEdit();
-    return EndEdit(SortBanks());
+    if (const int result = BeginEdit(); result != 0)
+        return result;
+    if (const int sorted = SortBanks(); sorted != 0)
+        return EndEdit(Resync(sorted));
+    return EndEdit(0);
 }
 
 int PresetTree::SortFiles()
@@ -400,7 +435,8 @@ int PresetTree::CopyPresetFile(int n, int j, int m, int l)
     CSubBank* target = to != nullptr ? to->GetSubBankAt(l) : nullptr;
     if (source == nullptr || target == nullptr)
         return 0;
-    BeginEdit();
+    if (const int result = BeginEdit(); result != 0)
+        return result;
     FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
     const int before = target->GetNbPresets();
     for (int i = 0; i < source->GetNbPresets(); ++i)
@@ -431,7 +467,8 @@ int PresetTree::CopySubBankFile(int n, int m)
     CBank* to = m >= 0 && m < GetNbBank() ? mBanks[static_cast<std::size_t>(m)] : nullptr;
     if (from == nullptr || to == nullptr)
         return 0;
-    BeginEdit();
+    if (const int result = BeginEdit(); result != 0)
+        return result;
     FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
     const int before = to->GetNbSubBank();
     for (int i = 0; i < from->GetNbSubBank(); ++i)
@@ -501,190 +538,5 @@ int PresetTree::RemoveSessionFile(int i)
 {
     FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
     file->Delete((mPluginSpecific->getRunningFile() + std::to_string(i)).c_str());
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Repair pass
-
-std::vector<std::string> PresetTree::ListNames(const std::string& folder, bool folders, int& result)
-{
-    FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
-    const int count = folders ? file->GetNbDir(folder.c_str()) : file->GetNbFiles(folder.c_str());
-    std::vector<std::string> names;
-    result = count < 0 ? count : 0;
-    if (count <= 0)
-        return names;
-    // The tree's slots serve small folders; larger ones get slots of their own.
-    std::vector<char> storage;
-    std::vector<char*> extra;
-    char** slots = mFileList;
-    if (count > kFileListSlots)
-    {
-        storage.assign(static_cast<std::size_t>(count) * kFileListSlotSize, '\0');
-        extra.resize(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i)
-            extra[static_cast<std::size_t>(i)] = storage.data() + static_cast<std::size_t>(i) * kFileListSlotSize;
-        slots = extra.data();
-    }
-    const int listed = folders ? file->GetDirList(folder.c_str(), count, slots) : file->GetFileList(folder.c_str(), count, slots);
-    if (listed < 0)
-    {
-        result = listed;
-        return names;
-    }
-    for (int i = 0; i < listed; ++i)
-        names.emplace_back(slots[i]);
-    return names;
-}
-
-int PresetTree::RepairLevel(const std::string& folder, const char* keptFile, const char* defaultContent, const char* prefix,
-                            int& count)
-{
-    count = 0;
-    FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
-    int result = 0;
-    bool kept = false;
-    for (const std::string& name : ListNames(folder, false, result))
-    {
-        const std::string path = Join(mPluginSpecific, folder, name);
-        // A kept file that cannot be read (a link, a pipe) goes like the others.
-        if (name == keptFile && file->FileExists(path.c_str()))
-        {
-            kept = true;
-            continue;
-        }
-        file->Delete(path.c_str());
-        mRebuild = true;
-    }
-    if (result != 0)
-        return result;
-    if (!kept)
-    {
-        store_paths::WriteNameFile(mPluginSpecific, Join(mPluginSpecific, folder, keptFile), defaultContent, nullptr, false, "wb");
-        mRebuild = true;
-    }
-
-    std::vector<std::string> folders = ListNames(folder, true, result);
-    if (result != 0)
-        return result;
-    if (folders.empty())
-    {
-        file->Mkdir(folder.c_str(), (std::string(prefix) + "0").c_str());
-        mRebuild = true;
-        folders.push_back(std::string(prefix) + "0");
-    }
-    std::vector<std::pair<long, std::string>> numbered;
-    for (const std::string& name : folders)
-    {
-        long number = 0;
-        if (numberedName(name, prefix, number))
-        {
-            numbered.emplace_back(number, name);
-        }
-        else
-        {
-            file->Rmdir(Join(mPluginSpecific, folder, name).c_str());
-            mRebuild = true;
-        }
-    }
-    std::stable_sort(numbered.begin(), numbered.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<char> marks(numbered.size(), 0);
-    for (std::size_t rank = 0; rank < numbered.size(); ++rank)
-    {
-        if (numbered[rank].second != prefix + std::to_string(rank))
-        {
-            marks[rank] = 1;
-            file->Rename(folder.c_str(), numbered[rank].second.c_str(), std::to_string(rank).c_str());
-            mRebuild = true;
-        }
-    }
-    for (std::size_t rank = 0; rank < numbered.size(); ++rank)
-    {
-        if (marks[rank] != 0)
-            file->Rename(folder.c_str(), std::to_string(rank).c_str(), (prefix + std::to_string(rank)).c_str());
-    }
-    count = static_cast<int>(numbered.size());
-    return 0;
-}
-
-int PresetTree::CheckRootDir()
-{
-    int count = 0;
-    if (RepairLevel(mPluginSpecific->getSavePath(), CCPFileIO::MIDICONTROL, "", CCPFileIO::FICHIER_STRING, count) == 0)
-    {
-        for (int n = 0; n < count; ++n)
-            CheckBankDir(n);
-    }
-    if (mRebuild)
-        RemoveCacheFile();
-    return 0;
-}
-
-int PresetTree::CheckBankDir(int n)
-{
-    int count = 0;
-    if (RepairLevel(getBankPath(n), CCPFileIO::PRESET_NAME, "Default_Bank", CCPFileIO::BANQUE_STRING, count) == 0)
-    {
-        for (int j = 0; j < count; ++j)
-            CheckSubBankDir(n, j);
-    }
-    return 0;
-}
-
-int PresetTree::CheckSubBankDir(int n, int j)
-{
-    int count = 0;
-    const std::string folder = store_paths::SubBankPath(mPluginSpecific, getBankPath(n), j);
-    if (RepairLevel(folder, CCPFileIO::BANQUE_NAME, "Default_SubBank", CCPFileIO::INSTRUMENT_STRING, count) == 0)
-    {
-        for (int k = 0; k < count; ++k)
-            CheckPresetDir(n, j, k);
-    }
-    return 0;
-}
-
-int PresetTree::CheckPresetDir(int n, int j, int k)
-{
-    const std::string folder = store_paths::PresetPath(mPluginSpecific, getBankPath(n), j, k);
-    FilePtr file(CCPFileIO::GetFileIO(mPluginSpecific));
-    int result = 0;
-    for (const std::string& name : ListNames(folder, true, result))
-    {
-        file->Rmdir(Join(mPluginSpecific, folder, name).c_str());
-        mRebuild = true;
-    }
-    bool hasName = false;
-    bool hasParameters = false;
-    for (const std::string& name : ListNames(folder, false, result))
-    {
-        const std::string path = Join(mPluginSpecific, folder, name);
-        const bool readable = file->FileExists(path.c_str()) != 0;
-        if (name == CCPFileIO::INSTRUMENT_NAME && readable)
-            hasName = true;
-        else if (name == CCPFileIO::PARAMETERS_NAME && readable)
-            hasParameters = true;
-        else if (!readable || ::strncasecmp(name.c_str(), CCPFileIO::SINGLE_NAME, 5) != 0)
-        {
-            file->Delete(path.c_str());
-            mRebuild = true;
-        }
-    }
-    if (result != 0)
-        return 0;
-    // Only what is missing is written: a surviving name or parameter file is kept.
-    if (!hasName)
-    {
-        store_paths::WriteNameFile(mPluginSpecific, Join(mPluginSpecific, folder, CCPFileIO::INSTRUMENT_NAME), "Default_Preset",
-                                   nullptr, false, "wb");
-        mRebuild = true;
-    }
-    if (!hasParameters)
-    {
-        store_paths::WriteNameFile(mPluginSpecific, Join(mPluginSpecific, folder, CCPFileIO::PARAMETERS_NAME), "", nullptr, false,
-                                   "wb");
-        mRebuild = true;
-    }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "QuenvarPresets/CCPFileIO.h"
 #include "QuenvarPresets/PluginSpecific.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -100,6 +101,113 @@ int EnsureSaveFolder(PluginSpecific* identity)
     }
     const int folders = file->GetNbDir(savePath.c_str());
     return folders < 0 ? folders : ERR_NO;
+}
+
+std::string RemovalName(const std::string& name)
+{
+    return "~" + name;
+}
+
+std::string BuildName(const std::string& name)
+{
+    return ".new" + name;
+}
+
+int RemoveFolder(PluginSpecific* identity, const std::string& folder, const std::string& name, int& removal)
+{
+    removal = ERR_NO;
+    const std::string removed = Join(identity, folder, RemovalName(name));
+    if (const int result = RemoveItem(identity, removed); result != ERR_NO)
+        return result;
+    std::unique_ptr<CCPFileIO> file(CCPFileIO::GetFileIO(identity));
+    if (const int result = file->Rename(folder.c_str(), name.c_str(), RemovalName(name).c_str()); result != ERR_NO)
+        return result;
+    removal = RemoveItem(identity, removed);
+    return ERR_NO;
+}
+
+bool ParseNumbered(const std::string& name, const char* prefix, NumberedFolder& folder)
+{
+    const std::size_t length = std::strlen(prefix);
+    const bool bare = !name.empty() && name[0] >= '0' && name[0] <= '9';
+    const std::size_t start = bare ? 0 : length;
+    if (!bare && name.compare(0, length, prefix) != 0)
+        return false;
+    if (name.size() <= start || name.size() > start + 9)
+        return false;
+    long number = 0;
+    for (std::size_t i = start; i < name.size(); ++i)
+    {
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+        number = number * 10 + (name[i] - '0');
+    }
+    if (bare && std::to_string(number) != name)
+        return false;
+    folder.name = name;
+    folder.number = number;
+    folder.bare = bare;
+    return true;
+}
+
+int CompleteNumbering(PluginSpecific* identity, const std::string& folder, const char* prefix,
+                      const std::vector<NumberedFolder>& folders)
+{
+    const std::size_t count = folders.size();
+    std::vector<long> rank(count, -1);
+    std::vector<char> taken(count, 0);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const NumberedFolder& f = folders[i];
+        if (f.bare && f.number < static_cast<long>(count))
+        {
+            rank[i] = f.number;
+            taken[static_cast<std::size_t>(f.number)] = 1;
+        }
+    }
+    std::vector<std::size_t> others;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (rank[i] < 0)
+            others.push_back(i);
+    }
+    std::stable_sort(others.begin(), others.end(), [&folders](std::size_t a, std::size_t b) {
+        if (folders[a].number != folders[b].number)
+            return folders[a].number < folders[b].number;
+        return folders[a].bare && !folders[b].bare;
+    });
+    std::size_t free = 0;
+    for (const std::size_t i : others)
+    {
+        while (taken[free] != 0)
+            ++free;
+        rank[i] = static_cast<long>(free);
+        taken[free] = 1;
+    }
+
+    std::vector<std::size_t> byRank(count);
+    for (std::size_t i = 0; i < count; ++i)
+        byRank[static_cast<std::size_t>(rank[i])] = i;
+    std::unique_ptr<CCPFileIO> file(CCPFileIO::GetFileIO(identity));
+    for (const std::size_t i : byRank)
+    {
+        const std::string bare = std::to_string(rank[i]);
+        if (folders[i].name != prefix + bare && folders[i].name != bare)
+        {
+            if (const int result = file->Rename(folder.c_str(), folders[i].name.c_str(), bare.c_str()); result != ERR_NO)
+                return result;
+        }
+    }
+    for (const std::size_t i : byRank)
+    {
+        const std::string bare = std::to_string(rank[i]);
+        if (folders[i].name != prefix + bare)
+        {
+            if (const int result = file->Rename(folder.c_str(), bare.c_str(), (prefix + bare).c_str()); result != ERR_NO)
+                return result;
+        }
+    }
+    return ERR_NO;
 }
 
 } // namespace store_paths

@@ -41,25 +41,59 @@ int RemoveItem(PluginSpecific* identity, const std::string& path);
 // Creates the save folder and the folders above it when they are missing.
 int EnsureSaveFolder(PluginSpecific* identity);
 
+// Takes folder:name out of its list at once, by renaming it to its removal
+// name (an older leftover of that name is removed first), then removes it
+// with everything in it. Result: 0 when the item is out of its list, else
+// the failure, and nothing changed. removal receives the removal's result:
+// a failed removal leaves the folder under its removal name, which the next
+// load of the tree clears away.
+int RemoveFolder(PluginSpecific* identity, const std::string& folder, const std::string& name, int& removal);
+// "~" + name: never a numbered folder name, so never listed.
+std::string RemovalName(const std::string& name);
+// ".new" + name: the folder that a whole bank is written into before it
+// takes its numbered name (CBank::CreateBankDirectory).
+std::string BuildName(const std::string& name);
+
+// A folder whose name holds a number: <prefix> and 1 to 9 decimal digits,
+// or the bare number that the renumbering below gives a folder between its
+// two phases (canonical decimal text only).
+struct NumberedFolder
+{
+    std::string name;
+    long number = 0;
+    bool bare = false;
+};
+bool ParseNumbered(const std::string& name, const char* prefix, NumberedFolder& folder);
+
+// Gives the folders in folder the names <prefix>0, <prefix>1, ... in the two
+// phases of the renumbering below. A bare number keeps its number as its rank
+// (the place that an interrupted renumbering meant for it); the others take
+// the remaining ranks in the order of their numbers. Stops at the first
+// failing rename: 0 or its code. A second run after an interrupted one gives
+// every folder the rank the first run gave it.
+int CompleteNumbering(PluginSpecific* identity, const std::string& folder, const char* prefix,
+                      const std::vector<NumberedFolder>& folders);
+
 // Gives every item whose folder number (GetIndex) differs from its position
 // the folder of its position: first renameTemp(from, position) moves each
-// such folder to a temporary name, then renameFinal(position) gives it its
-// numbered name, so no rename lands on a folder still in use. Indexes follow
-// the positions. 0, or the first failing rename's code.
+// such folder to the bare number of its position, then renameFinal(position)
+// gives it its numbered name, so no rename lands on a folder still in use.
+// An item's index follows once its folder has moved. Stops at the first
+// failing rename and returns its code: the folders are then part-way, as
+// CompleteNumbering finishes them, and the caller reads the list again from
+// the folders. Else 0.
 template <typename Item, typename RenameTemp, typename RenameFinal>
 int RenumberByPosition(std::vector<Item*>& items, RenameTemp renameTemp, RenameFinal renameFinal)
 {
-    int result = 0;
     std::vector<char> moved(items.size(), 0);
     for (std::size_t i = 0; i < items.size(); ++i)
     {
         const int from = items[i]->GetIndex();
         if (from != static_cast<int>(i))
         {
+            if (const int renamed = renameTemp(from, static_cast<int>(i)); renamed != 0)
+                return renamed;
             moved[i] = 1;
-            const int renamed = renameTemp(from, static_cast<int>(i));
-            if (result == 0)
-                result = renamed;
             items[i]->SetIndex(static_cast<int>(i));
         }
     }
@@ -67,12 +101,11 @@ int RenumberByPosition(std::vector<Item*>& items, RenameTemp renameTemp, RenameF
     {
         if (moved[i] != 0)
         {
-            const int renamed = renameFinal(static_cast<int>(i));
-            if (result == 0)
-                result = renamed;
+            if (const int renamed = renameFinal(static_cast<int>(i)); renamed != 0)
+                return renamed;
         }
     }
-    return result;
+    return 0;
 }
 
 } // namespace store_paths

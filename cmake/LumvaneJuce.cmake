@@ -12,6 +12,7 @@ target_link_libraries(lumvane_juce
     juce::juce_data_structures
     juce::juce_graphics
     juce::juce_gui_basics
+    juce::juce_gui_extra
     juce::juce_audio_basics
     juce::juce_audio_devices
   PUBLIC

@@ -11,7 +11,9 @@ file(MAKE_DIRECTORY ${LUMVANE_TEST_HOME}/config ${LUMVANE_TEST_HOME}/data)
 # lumvane_add_gtest(<name> LABEL <subsystem> [DISPLAY] SOURCES ... [LIBS ...])
 #   One GoogleTest executable, registered with CTest under the subsystem label
 #   (presets, player, synth, store, engine, midi, ui, host). DISPLAY marks tests
-#   that need an X server; the test command runs ctest under xvfb-run.
+#   that need an X server; the test command runs ctest under xvfb-run. The extra
+#   label `threads` marks framework-free thread tests, `framework-threads` those that
+#   need the framework; tools/test runs both kinds under ThreadSanitizer.
 function(lumvane_add_gtest name)
   cmake_parse_arguments(T "DISPLAY" "LABEL;TIMEOUT" "SOURCES;LIBS;EXTRA_LABELS" ${ARGN})
   if(NOT T_LABEL)
@@ -27,6 +29,14 @@ function(lumvane_add_gtest name)
   set(labels ${T_LABEL} ${T_EXTRA_LABELS})
   if(T_DISPLAY)
     list(APPEND labels display)
+  endif()
+  # Tests of threads that need the framework: built together by
+  # lumvane_framework_threads_tests for the ThreadSanitizer run of a framework build.
+  if("framework-threads" IN_LIST labels)
+    if(NOT TARGET lumvane_framework_threads_tests)
+      add_custom_target(lumvane_framework_threads_tests)
+    endif()
+    add_dependencies(lumvane_framework_threads_tests ${name})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

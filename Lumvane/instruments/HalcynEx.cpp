@@ -1,5 +1,7 @@
 #include "Lumvane/instruments/HalcynEx.h"
 
+#include "Lumvane/MessageThread.h"
+
 CHalcynEx::CHalcynEx()
     : mSpecific(MakePellixIdentity(instruments::kHalcynRoot, instruments::kHalcynRegistryKey))
 {
@@ -24,13 +26,6 @@ int CHalcynEx::loadPlugin()
     return 0;
 }
 
-bool CHalcynEx::onMessageThread()
-{
-    // Compares thread ids only: the framework's own test takes a lock.
-    const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager != nullptr && manager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
-}
-
 void CHalcynEx::setParameter(int param, float value)
 {
     if (param < 0 || param >= kNumMacros || mPlugin == nullptr)
@@ -43,7 +38,7 @@ void CHalcynEx::setParameter(int param, float value)
         mPlugin->setParameter(engineParam, value);
         return;
     }
-    if (onMessageThread())
+    if (lumvane::isMessageThread())
         mHandOver.applyNow(engineParam, value, [this](int index, float v) { mPlugin->setParameter(index, v); });
     else
         mHandOver.post(engineParam, value);  // engine parameters stop below 156: always taken

@@ -36,7 +36,6 @@ public:
 
 private:
     void timerCallback() override { deliverHandedOverChanges(); }
-    static bool onMessageThread();
 
     std::unique_ptr<PluginSpecific> mSpecific;
     std::unique_ptr<pellixLib> mEngine;

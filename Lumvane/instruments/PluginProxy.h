@@ -90,7 +90,7 @@ class CPluginProxy : public CQuenvarInstrument
 public:
     static constexpr const instruments::CInstrumentFacts& kFacts = instruments::kInstrumentFacts[N];
 
-    CPluginProxy() { Traits::loadDefaultMapping(mMapping); }
+    CPluginProxy() { CPluginProxy::loadDefaultMapping(); }
 
     // Type 0 answers 1, types 1..4 the instrument's word, type 5 the engine's own.
     int getPerfParCapability(int type) override
@@ -116,7 +116,12 @@ public:
     juce::String getInstrumentName() override { return sInstrumentNames[N]; }
     void InitSpecific() override {}
     int loadPlugin() override { return CQuenvarInstrument::loadPlugin(Traits::kLightFileName, StaticVstCallback); }
-    void loadDefaultMapping() override { Traits::loadDefaultMapping(mMapping); }
+    void loadDefaultMapping() override
+    {
+        int mapping[kNumMacros];
+        Traits::loadDefaultMapping(mapping);
+        storeMapping(mapping);
+    }
     void forceParameters() override {}
 
     void setGeneralTune(float tune) override
@@ -127,7 +132,7 @@ public:
 
     float getGeneralTune() override
     {
-        return mPlugin != nullptr ? mPlugin->getParameter(kFacts.tuneParameter) : mBaseTune;
+        return mPlugin != nullptr ? mPlugin->getParameter(kFacts.tuneParameter) : mBaseTune.load();
     }
 
     bool isFullPluginPresent() override { return false; }

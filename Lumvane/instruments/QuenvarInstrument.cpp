@@ -47,7 +47,14 @@ juce::String askName(IQuenvarPlugin* plugin, Ask ask)
 
 CQuenvarInstrument::CQuenvarInstrument()
 {
-    std::fill(std::begin(mMapping), std::end(mMapping), 0);
+    const int none[kNumMacros] = {};
+    storeMapping(none);
+}
+
+void CQuenvarInstrument::storeMapping(const int* mapping)
+{
+    for (int i = 0; i < kNumMacros; ++i)
+        mMapping[i].store(mapping[i], std::memory_order_relaxed);
 }
 
 CQuenvarInstrument::~CQuenvarInstrument()
@@ -103,7 +110,7 @@ juce::String CQuenvarInstrument::getParameterName(int index, bool isEngineIndex)
 {
     if (!isEngineIndex)
     {
-        index = isMacro(index) ? mMapping[index] : -1;
+        index = isMacro(index) ? getMapping(index) : -1;
         if (index < 0)
             return "none";
     }
@@ -114,7 +121,7 @@ juce::String CQuenvarInstrument::getParameterLongName(int index, bool isEngineIn
 {
     if (!isEngineIndex)
     {
-        index = isMacro(index) ? mMapping[index] : -1;
+        index = isMacro(index) ? getMapping(index) : -1;
         if (index < 0)
             return "none";
     }
@@ -258,12 +265,27 @@ void CQuenvarInstrument::sendEvent(const juce::uint8* data, int size, int sample
     dispatch(effProcessEvents, 0, 0, &events, 0.0f);
 }
 
+void CQuenvarInstrument::releaseHeldNotes(IInstrumentMidi& midi)
+{
+    mReleasePending = false;
+    for (int channel = 0; channel < 16; ++channel)
+    {
+        const juce::uint8 status = static_cast<juce::uint8>(0xB0 | channel);
+        const juce::uint8 pedalUp[3] = {status, 64, 0};
+        const juce::uint8 allNotesOff[3] = {status, 123, 0};
+        sendEvent(pedalUp, 3, 0, 0, midi);
+        sendEvent(allNotesOff, 3, 0, 0, midi);
+    }
+}
+
 void CQuenvarInstrument::processBlock(const juce::AudioSampleBuffer&, juce::AudioSampleBuffer& output,
                                       bool accumulate, IInstrumentMidi& midi)
 {
     const int n = output.getNumSamples();
     if (n <= 0 || output.getNumChannels() < 2)
         return;
+    if (mReleasePending)
+        releaseHeldNotes(midi);
 
     float left[kSliceFrames] = {};
     float right[kSliceFrames] = {};

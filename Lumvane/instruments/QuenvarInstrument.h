@@ -13,6 +13,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
+
 class CQPreset;
 
 class CQuenvarInstrument : public IPerfParam
@@ -79,6 +81,11 @@ public:
     void processBlock(const juce::AudioSampleBuffer& input, juce::AudioSampleBuffer& output, bool accumulate,
                       IInstrumentMidi& midi);
 
+    // Render thread: before the next block it renders, the slot lifts the sustain
+    // pedal and sends all-notes-off on every MIDI channel, so that notes held when it
+    // stopped being heard (pedal, other channels) do not sound again.
+    void releaseHeldNotesBeforeNextBlock() { mReleasePending = true; }
+
     // One message to the engine at `deltaFrames` within the slice; controllers other
     // than 64 and 120..127 go back to the MIDI front end instead. Render thread.
     void sendVstEvent(juce::MidiMessage& message, int deltaFrames, IInstrumentMidi& midi);
@@ -87,7 +94,7 @@ public:
     static void setEstimatedTempo(double tempo) { CEngineHost::setEstimatedTempo(tempo); }
 
     // The engine parameter that macro `param` (0..16) drives; negative: none.
-    int getMapping(int param) const { return mMapping[param]; }
+    int getMapping(int param) const { return mMapping[param].load(std::memory_order_relaxed); }
 
 protected:
     // Asks the engine whether `bank`, `subBank` and `preset` address one of its presets.
@@ -97,11 +104,18 @@ protected:
     // The type-dependent half of setPreset: adapts the current program.
     void adaptProgramFor(const CQPreset& preset);
 
+    // Writes the 17 entries of a mapping.
+    void storeMapping(const int* mapping);
+
     IQuenvarPlugin* mPlugin = nullptr;
-    int mMapping[kNumMacros];
-    float mBaseTune = 0.5f;
+    // Written on the message thread (preset switches), read by every thread that
+    // sets or reads a macro: each entry and the base tune are atomic.
+    std::atomic<int> mMapping[kNumMacros];
+    std::atomic<float> mBaseTune{0.5f};
     CEngineBundle mBundle;
+    bool mReleasePending = false; // render thread only
 
 private:
+    void releaseHeldNotes(IInstrumentMidi& midi);
     void sendEvent(const juce::uint8* data, int size, int samplePosition, int deltaFrames, IInstrumentMidi& midi);
 };

@@ -6,4 +6,4 @@
 namespace BinaryPreset {
 extern const char* factory_presets;
 extern const int factory_presetsSize;
-}
+} // namespace BinaryPreset

@@ -422,6 +422,8 @@ void CPresetManager::removePreset(CQPreset* preset, bool notify)
     if (mHeld.count(preset) != 0)
         touch(preset);
     mHeld.erase(preset);
+    // One the database let go itself (replaced on import) is the caller's now too.
+    mReleased.erase(std::remove(mReleased.begin(), mReleased.end(), preset), mReleased.end());
     forgetPointer(preset);
     markIndexStale();
     if (notify)

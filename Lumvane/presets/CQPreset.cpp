@@ -48,6 +48,13 @@ bool isWritableAttributeName(const juce::String& name)
     return true;
 }
 
+// An integer attribute; one beyond int's range reads as a missing one.
+int readNumber(const juce::XmlElement& element, const juce::Identifier& name, int fallback)
+{
+    return lumvane::xml::readInt(element, name, fallback, std::numeric_limits<int>::min(),
+                                 std::numeric_limits<int>::max());
+}
+
 std::string userUniqueId(int id1, std::int64_t time, int id2)
 {
     return "U" + std::to_string(id1) + std::to_string(time) + std::to_string(id2);
@@ -65,8 +72,8 @@ CQPreset::CQPreset(const juce::XmlElement& xml, bool isUser)
         if (lumvane::xml::hasTag(*child, kTagPresetId))
         {
             mIds = child->getStringAttribute(kAttrIds).toStdString();
-            mId1 = child->getIntAttribute(kAttrId1, -1);
-            mId2 = child->getIntAttribute(kAttrId2, -1);
+            mId1 = readNumber(*child, kAttrId1, -1);
+            mId2 = readNumber(*child, kAttrId2, -1);
             const juce::String idj = child->getStringAttribute(kAttrIdj);
             if (idj.isNotEmpty())
                 mIdj = idj.toStdString();
@@ -78,17 +85,19 @@ CQPreset::CQPreset(const juce::XmlElement& xml, bool isUser)
         }
         else if (lumvane::xml::hasTag(*child, kTagParameter))
         {
-            const int playerParam = child->getIntAttribute(kAttrParam1, -1);
+            const int playerParam = readNumber(*child, kAttrParam1, -1);
             if (playerParam < 0)
                 mLoadError = kErrorBadParameter;
-            mParamAssoc[playerParam] = child->getIntAttribute(kAttrParam2, -1);
+            mParamAssoc[playerParam] = readNumber(*child, kAttrParam2, -1);
         }
         else if (lumvane::xml::hasTag(*child, kTagParamSnap))
         {
-            const int param = child->getIntAttribute(kAttrParam, 0);
-            const auto value = static_cast<float>(child->getDoubleAttribute(kAttrVal, -1.0));
-            if (param >= 0 && param < kNumValues)
-                mValues[param] = value;
+            // A "param" beyond the values is ignored, however large.
+            const auto param = lumvane::xml::intAttribute(*child, kAttrParam, 0, kNumValues - 1);
+            if (param.status == lumvane::xml::NumberStatus::kOutOfRange)
+                continue;
+            mValues[param.value] = lumvane::xml::readFloat(*child, kAttrVal, -1.f, -std::numeric_limits<float>::max(),
+                                                           std::numeric_limits<float>::max());
         }
     }
 

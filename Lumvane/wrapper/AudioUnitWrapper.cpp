@@ -6,6 +6,7 @@
 #include "platform/au/AUCarbonViewBase.h"
 #include "platform/au/AudioToolbox.h"
 #include "platform/au/MusicDeviceBase.h"
+#include "platform/midi/FrameworkMidiPorts.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -290,6 +291,20 @@ public:
             const juce::uint8 data[3] = {static_cast<juce::uint8>(status | channel), data1, data2};
             midiBuffer.addEvent(data, 3, static_cast<int>(startFrame));
         }
+        return noErr;
+    }
+
+    // A whole system-exclusive message (F0 ... F7), at the start of the next
+    // render; anything else, or what does not fit, is dropped.
+    OSStatus HandleSysEx(const UInt8* data, UInt32 length) override
+    {
+        if (data == nullptr || length < 2 || data[0] != 0xF0 || data[length - 1] != 0xF7)
+            return noErr;
+        if (!collectMidi || length > static_cast<UInt32>(kMidiBufferBytes))
+            return noErr;
+        // A position and a size head every event, as for the short ones.
+        if (midiBuffer.data.size() + static_cast<int>(length) + kMidiEventBytes <= kMidiBufferBytes)
+            midiBuffer.addEvent(data, static_cast<int>(length), 0);
         return noErr;
     }
 
@@ -828,6 +843,11 @@ LUMVANE_EXPORT ComponentResult JuceDemoAUEntry(ComponentParameters* params, void
 LUMVANE_EXPORT ComponentResult JuceDemoAUViewEntry(ComponentParameters* params, void* storage)
 {
     return componentEntry<JuceAUView, AUCarbonViewBase>(params, storage);
+}
+
+LUMVANE_EXPORT void LumvaneUseHostMidiPorts(const LumvaneHostMidiPorts* ports)
+{
+    platform::midi::useHostPorts(ports);
 }
 
 LUMVANE_EXPORT int LumvaneRunLoopPump(int milliseconds)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/au/AUTypes.h"
+#include "platform/midi/HostMidiPorts.h"
 
 // Private properties of the audio unit: the processor and the adapter, each
 // as a pointer (global scope, read only).
@@ -23,4 +24,7 @@ ComponentResult JuceDemoAUViewEntry(ComponentParameters* params, void* storage);
 // dispatches what is pending and answers how many callbacks ran. -1 when the
 // plug-in's message thread is not running or is another thread.
 int LumvaneRunLoopPump(int milliseconds);
+// The host's MIDI outputs become the plug-in's (see HostMidiPorts.h); call
+// before opening the first unit. Null gives the system's back.
+void LumvaneUseHostMidiPorts(const LumvaneHostMidiPorts* ports);
 }

@@ -2,8 +2,8 @@
 #   Builds the audio-unit component shared library <name>.so (default: the
 #   target name) from the wrapper and a library that defines
 #   createPluginFilter() and sParamNames. It exports JuceDemoAUEntry,
-#   JuceDemoAUViewEntry and LumvaneRunLoopPump and nothing else; the framework
-#   and the processor stay inside it.
+#   JuceDemoAUViewEntry, LumvaneRunLoopPump and LumvaneUseHostMidiPorts and
+#   nothing else; the framework and the processor stay inside it.
 #   Other folders may include this file before the wrapper's own folder is added.
 include_guard(GLOBAL)
 

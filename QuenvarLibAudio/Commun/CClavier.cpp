@@ -39,6 +39,9 @@ void CClavier::AffecteVoie(int voie)
     }
     if (voie < 0 || voie >= CZoneMulti::kNbVoies)
         return;
+    // A new slot has played nothing yet (whatever a slot that left there had).
+    mNote[mNbVoix] = 0;
+    mPitch[mNbVoix] = 0.0f;
     mVoix[mNbVoix++] = voie;
 }
 
@@ -47,23 +50,44 @@ void CClavier::DeAffecteVoie(int voie)
     for (int k = 0; k < mNbVoix; ++k)
         if (mVoix[k] == voie)
         {
+            // The voice leaves sounding nothing of this zone: otherwise no release
+            // would reach it, and its gate would stay open.
+            const int note = mNote[k];
+            if (note > 0)
+                mZone->TriggOnOff(voie, 0);
+            // Later slots move down with their notes and pitches, so that each voice
+            // keeps the note it plays and a release still reaches the right voice.
             for (int j = k; j + 1 < mNbVoix; ++j)
+            {
                 mVoix[j] = mVoix[j + 1];
+                mNote[j] = mNote[j + 1];
+                mPitch[j] = mPitch[j + 1];
+            }
             --mNbVoix;
             if (k < mIndex && mIndex > 0)
                 --mIndex;
+            if (mNbVoix == 0)
+                mNbJoue = 0;
+            else if (note > 0 && !NoteJouee(note) && mNbJoue > 0)
+                --mNbJoue;
             return;
         }
 }
 
 void CClavier::Gestion(stNoteClavier note)
 {
-    if (mNbVoix == 0)
-        return;
     if (note.onOff != 0)
-        GestionNoteOn(note.note, note.velocite);
+    {
+        // Nothing can play a note in a zone without voices.
+        if (mNbVoix > 0)
+            GestionNoteOn(note.note, note.velocite);
+    }
     else
+    {
+        // Releases are taken even then: a key pressed before the zone lost its voices
+        // must not stay held.
         GestionNoteOff(note.note, note.velocite);
+    }
 }
 
 bool CClavier::Gate(int slot) const

@@ -48,24 +48,50 @@ const SLigneLadder& LigneLadder(int type, bool parEchantillon)
     return parEchantillon ? kHalcynEchantillon : kHalcynBloc;
 }
 
-// Lanes left empty in the last group: zeros, which stay zeros.
+// Lanes [debut, fin) left empty in the last group: zeros, which stay zeros.
+//
+// Written row by row, one memset over each row's run of lanes. Walking a lane's column
+// (lane outer, rows inner) from a lane chosen at run time let GCC 12's outer-loop
+// vectoriser pair two lanes in one aligned 16-byte store, taking the workspace's 64-byte
+// alignment for &row[debut] whatever debut is: a Release build crashed whenever the
+// first empty lane was odd (1, 5, 9 ... voices on the AVX2 path). A memset assumes no
+// alignment, and no loop over the lanes is left for the vectoriser to pair.
 template <int L>
-void VideVoieLadder(SBlocsLadder<L>& b, int voie)
+void VideVoiesLadder(SBlocsLadder<L>& b, int debut, int fin)
 {
+    if (debut >= fin)
+        return;
+    const std::size_t octets = static_cast<std::size_t>(fin - debut) * sizeof(double);
+    const auto vide = [&](double* ligne) { std::memset(ligne + debut, 0, octets); };
     for (int j = 0; j < kTailleBloc; ++j)
-        b.entree[j][voie] = b.cutoff[j][voie] = 0.0;
-    b.gain[voie] = b.retour[voie] = 0.0;
+    {
+        vide(b.entree[j]);
+        vide(b.cutoff[j]);
+    }
+    vide(b.gain);
+    vide(b.retour);
     for (int i = 0; i < 4; ++i)
-        b.etage[i][voie] = b.tanhEtage[i][voie] = 0.0;
-    b.etage4Precedent[voie] = b.retourLadder[voie] = 0.0;
+    {
+        vide(b.etage[i]);
+        vide(b.tanhEtage[i]);
+    }
+    vide(b.etage4Precedent);
+    vide(b.retourLadder);
     for (int i = 0; i < SBlocsLadder<L>::kHistorique; ++i)
-        b.historique[i][voie] = 0.0;
+        vide(b.historique[i]);
     for (int s = 0; s < 2; ++s)
-        b.seuil[s][voie] = b.unMoinsSeuil[s][voie] = b.inverse[s][voie] = 0.0;
-    b.echelle[voie] = 0.0;
-    b.limite[voie] = b.resonance[voie] = b.unSurDoubleFreqEch[voie] = b.echelleThermique[voie] = 0.0;
+    {
+        vide(b.seuil[s]);
+        vide(b.unMoinsSeuil[s]);
+        vide(b.inverse[s]);
+    }
+    vide(b.echelle);
+    vide(b.limite);
+    vide(b.resonance);
+    vide(b.unSurDoubleFreqEch);
+    vide(b.echelleThermique);
     for (int k = 0; k < 5; ++k)
-        b.compensation[k][voie] = 0.0;
+        vide(b.compensation[k]);
 }
 
 using vecteurs_double::V2;
@@ -104,9 +130,10 @@ void RemplitEntrees(SBlocsLadder<L>& b, const float* const* entrees, const doubl
             }
         }
     }
-    for (; l < n; ++l)
-        for (int j = 0; j < kTailleBloc; ++j)
-            b.entree[j][l] = static_cast<double>(entrees[l][j]) + kicks[l];
+    // The last lanes row by row, never down a column from lane l (see VideVoiesLadder).
+    for (int j = 0; j < kTailleBloc; ++j)
+        for (int k = l; k < n; ++k)
+            b.entree[j][k] = static_cast<double>(entrees[k][j]) + kicks[k];
 }
 
 // sorties[l][j] = b.sortie[j][l] as a sample (EchantillonSansDenormal) for the n lanes,
@@ -132,9 +159,10 @@ void EcritSorties(const SBlocsLadder<L>& b, float* const* sorties, int n)
             std::memcpy(sorties[l] + j, &f0, sizeof f0);
             std::memcpy(sorties[l + 1] + j, &f1, sizeof f1);
         }
-    for (; l < n; ++l)
-        for (int j = 0; j < kTailleBloc; ++j)
-            sorties[l][j] = EchantillonSansDenormal(b.sortie[j][l]);
+    // The last lane row by row, never down a column from lane l (see VideVoiesLadder).
+    for (int j = 0; j < kTailleBloc; ++j)
+        for (int k = l; k < n; ++k)
+            sorties[k][j] = EchantillonSansDenormal(b.sortie[j][k]);
 }
 
 } // namespace
@@ -683,8 +711,7 @@ void CFiltrage::LadderGroupe(SBlocsLadder<L>& b, const SVoieLadder* voies, int n
 
     const int W = L == 1 ? 1 : (avx2 ? 4 : 2); // lanes per kernel step
     const int paquets = (n + W - 1) / W;
-    for (int voie = n; voie < paquets * W; ++voie)
-        VideVoieLadder(b, voie);
+    VideVoiesLadder(b, n, paquets * W);
 
     const double unSurFreqEch = static_cast<double>(mUnSurFreqEch);
     if constexpr (L == 1)

@@ -1,12 +1,16 @@
 #include "platform/cf/PropertyList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,15 +27,69 @@ struct LvCFObject
     std::int64_t integer = 0;
     double real = 0.0;
     std::vector<std::pair<CFTypeRef, CFTypeRef>> entries; // dictionary, keys are strings
+    // Position of each key's entry, kept once a dictionary has more than a few
+    // entries, so that looking keys up (and reading a dictionary) stays linear
+    // in its size. The views point into the key strings, which the dictionary
+    // retains and which never change.
+    std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> positions;
 };
 
 namespace {
+
+constexpr std::size_t kIndexedFrom = 16;
+constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
 
 LvCFObject* mutableObject(CFTypeRef object) { return const_cast<LvCFObject*>(object); }
 
 bool isType(CFTypeRef object, CFTypeID type) { return object != nullptr && object->type == type; }
 
-bool keysEqual(CFTypeRef a, CFTypeRef b) { return a == b || (a->bytes == b->bytes); }
+// Indexes the entries when there are enough of them (or `expected` will be).
+void indexEntries(LvCFObject& dictionary, std::size_t expected = 0)
+{
+    const std::size_t size = std::max(expected, dictionary.entries.size());
+    if (size < kIndexedFrom)
+    {
+        dictionary.positions.reset();
+        return;
+    }
+    dictionary.positions = std::make_unique<std::unordered_map<std::string_view, std::size_t>>();
+    dictionary.positions->reserve(size);
+    for (std::size_t i = 0; i < dictionary.entries.size(); ++i)
+        dictionary.positions->emplace(dictionary.entries[i].first->bytes, i);
+}
+
+// Adds an entry for a key the dictionary does not hold (neither is retained
+// here); false when it holds an equal key.
+bool appendEntry(LvCFObject& dictionary, CFStringRef key, CFTypeRef value)
+{
+    if (dictionary.positions != nullptr)
+    {
+        if (!dictionary.positions->emplace(key->bytes, dictionary.entries.size()).second)
+            return false;
+    }
+    else
+        for (const auto& entry : dictionary.entries)
+            if (entry.first->bytes == key->bytes)
+                return false;
+    dictionary.entries.emplace_back(key, value);
+    if (dictionary.positions == nullptr && dictionary.entries.size() == kIndexedFrom)
+        indexEntries(dictionary);
+    return true;
+}
+
+// Position of the entry whose key equals `key`, or kAbsent.
+std::size_t findKey(const LvCFObject& dictionary, CFStringRef key)
+{
+    if (dictionary.positions != nullptr)
+    {
+        const auto found = dictionary.positions->find(key->bytes);
+        return found != dictionary.positions->end() ? found->second : kAbsent;
+    }
+    for (std::size_t i = 0; i < dictionary.entries.size(); ++i)
+        if (dictionary.entries[i].first == key || dictionary.entries[i].first->bytes == key->bytes)
+            return i;
+    return kAbsent;
+}
 
 } // namespace
 
@@ -182,39 +240,37 @@ void CFDictionarySetValue(CFMutableDictionaryRef dictionary, CFStringRef key, CF
     if (!isType(dictionary, kLvCFTypeDictionary) || !isType(key, kLvCFTypeString) || value == nullptr)
         return;
     CFRetain(value);
-    for (auto& entry : dictionary->entries)
-        if (keysEqual(entry.first, key))
-        {
-            CFRelease(entry.second);
-            entry.second = value;
-            return;
-        }
-    dictionary->entries.emplace_back(CFRetain(key), value);
+    const std::size_t at = findKey(*dictionary, key);
+    if (at != kAbsent)
+    {
+        CFRelease(dictionary->entries[at].second);
+        dictionary->entries[at].second = value;
+        return;
+    }
+    appendEntry(*dictionary, CFRetain(key), value);
 }
 
 void CFDictionaryRemoveValue(CFMutableDictionaryRef dictionary, CFStringRef key)
 {
     if (!isType(dictionary, kLvCFTypeDictionary) || !isType(key, kLvCFTypeString))
         return;
+    const std::size_t at = findKey(*dictionary, key);
+    if (at == kAbsent)
+        return;
     auto& entries = dictionary->entries;
-    for (auto it = entries.begin(); it != entries.end(); ++it)
-        if (keysEqual(it->first, key))
-        {
-            CFRelease(it->first);
-            CFRelease(it->second);
-            entries.erase(it);
-            return;
-        }
+    const auto removed = entries[at];
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
+    indexEntries(*dictionary); // before the key's text goes
+    CFRelease(removed.first);
+    CFRelease(removed.second);
 }
 
 CFTypeRef CFDictionaryGetValue(CFDictionaryRef dictionary, CFStringRef key)
 {
     if (!isType(dictionary, kLvCFTypeDictionary) || !isType(key, kLvCFTypeString))
         return nullptr;
-    for (const auto& entry : dictionary->entries)
-        if (keysEqual(entry.first, key))
-            return entry.second;
-    return nullptr;
+    const std::size_t at = findKey(*dictionary, key);
+    return at != kAbsent ? dictionary->entries[at].second : nullptr;
 }
 
 CFStringRef LvCFDictionaryGetKeyAtIndex(CFDictionaryRef dictionary, CFIndex index)
@@ -384,6 +440,12 @@ CFTypeRef readValue(Reader& in, int depth)
         if (!in.u32(count)) return nullptr;
         if (count > in.left / 5) { in.fail("entry count beyond the end"); return nullptr; }
         CFMutableDictionaryRef dictionary = CFDictionaryCreateMutable();
+        // Room for what the count announces, within reason: a damaged count
+        // in each of many nested dictionaries must not reserve the memory of
+        // the whole input each.
+        const std::size_t expected = std::min<std::size_t>(count, 65536);
+        dictionary->entries.reserve(expected);
+        indexEntries(*dictionary, expected);
         for (std::uint32_t i = 0; i < count; ++i)
         {
             std::string keyText;
@@ -400,7 +462,7 @@ CFTypeRef readValue(Reader& in, int depth)
                 return nullptr;
             }
             CFStringRef key = CFStringCreateWithBytes(keyText.data(), static_cast<CFIndex>(keyText.size()));
-            if (CFDictionaryGetValue(dictionary, key) != nullptr)
+            if (!appendEntry(*dictionary, key, value)) // the entry takes both references
             {
                 in.fail("duplicate key");
                 CFRelease(key);
@@ -408,9 +470,6 @@ CFTypeRef readValue(Reader& in, int depth)
                 CFRelease(dictionary);
                 return nullptr;
             }
-            CFDictionarySetValue(dictionary, key, value);
-            CFRelease(key);
-            CFRelease(value);
         }
         return dictionary;
     }

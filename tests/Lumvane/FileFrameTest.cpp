@@ -243,4 +243,69 @@ TEST(XmlParsing, RefusesWhatTheParserCouldNotSurvive)
         EXPECT_NE(lumvane::xml::parseXml(accepted.data(), accepted.size()), nullptr) << accepted;
 }
 
+// Only shortest-form UTF-8 without surrogates: the framework's decoder reads an
+// overlong form as the character it encodes ("\xC0\xBC" as '<'), which the
+// outline pass, reading bytes, does not see as markup.
+TEST(XmlParsing, RefusesMalformedUtf8)
+{
+    for (const std::string& refused :
+         {std::string("<a b=\"\xC0\xBC/a>\"/>"), std::string("<a>\xC0\xBC" "b/></a>"), std::string("<a b=\"\xE0\x80\xA2\"/>"),
+          std::string("<a b=\"\xC1\xBF\"/>"), std::string("<a b=\"\xC0\x80\"/>"), std::string("<a b=\"\xED\xA0\x80\"/>"),
+          std::string("<a b=\"\xF4\x90\x80\x80\"/>"), std::string("<a b=\"\xF8\x88\x80\x80\x80\"/>"),
+          std::string("<a b=\"\xF0\x8F\xBF\xBF\"/>"), std::string("<a b=\"\xE2\x82\"/>"), std::string("<a b=\"\x80\"/>")})
+        EXPECT_EQ(lumvane::xml::parseXml(refused.data(), refused.size()), nullptr) << testing::PrintToString(refused);
+    const std::string accepted = "<a b=\"\xC2\x80 \xC3\xA9 \xE2\x82\xAC \xEF\xBF\xBD \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF\"/>";
+    const auto xml = lumvane::xml::parseXml(accepted.data(), accepted.size());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getStringAttribute("b").toStdString(), accepted.substr(6, accepted.size() - 9));
+}
+
+// Mixed content (an element after text): the framework's one-line writer would
+// indent such an element and write its null line break.
+TEST(XmlText, MixedContentIsWrittenOnOneLineAsTheFrameworkWritesTheRest)
+{
+    auto root = std::make_unique<juce::XmlElement>("Preset");
+    root->addTextElement("lead text");
+    auto* after = root->createNewChildElement("PresetAttributes");
+    after->setAttribute("preset_name", "a name long enough to pass the framework's wrapping length of sixty");
+    after->setAttribute("preset_cat", juce::String::fromUTF8("line1\nline2 \xc3\xa9 <&> \"q\" 'a'\t"));
+    after->createNewChildElement("inner")->createNewChildElement("deeper")->setAttribute("x", 1);
+    after->addTextElement("t\nu");
+    root->addTextElement("tail & <more>");
+    root->createNewChildElement("last");
+    const std::string expected =
+        "<Preset>lead text<PresetAttributes preset_name=\"a name long enough to pass the framework's wrapping length of sixty\" "
+        "preset_cat=\"line1&#10;line2 &#233; &lt;&amp;&gt; &quot;q&quot; 'a'&#9;\"><inner><deeper x=\"1\"/></inner>t\nu"
+        "</PresetAttributes>tail &amp; &lt;more&gt;<last/></Preset>";
+    EXPECT_EQ(lumvane::xml::toSingleLineText(*root).toStdString(), expected);
+    const auto back = CPlayerFileFrame::readFrame(CPlayerFileFrame::writeFrame(*root));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isEquivalentTo(root.get(), false));
+
+    // Without mixed content the text is the framework's own.
+    const auto plain = sampleDocument();
+    EXPECT_EQ(lumvane::xml::toSingleLineText(*plain),
+              plain->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+    juce::XmlElement text("x");
+    text.addTextElement("only text");
+    EXPECT_EQ(lumvane::xml::toSingleLineText(text).toStdString(), "<x>only text</x>");
+
+    // Every character is escaped as the framework escapes it, in attributes and in text.
+    juce::String all;
+    for (juce::juce_wchar c = 1; c < 0x180; ++c)
+        all += juce::String::charToString(c);
+    all += juce::String::charToString(0xFFFD) + juce::String::charToString(0x1F600);
+    const auto format = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+    juce::XmlElement alone("e");
+    alone.setAttribute("a", all);
+    alone.addTextElement(all);
+    juce::XmlElement mixedRoot("m");
+    mixedRoot.addTextElement("t");
+    mixedRoot.addChildElement(new juce::XmlElement(alone));
+    EXPECT_EQ(lumvane::xml::toSingleLineText(mixedRoot), "<m>t" + alone.toString(format) + "</m>");
+    juce::XmlElement mixedInside(alone);
+    mixedInside.createNewChildElement("z");
+    EXPECT_EQ(lumvane::xml::toSingleLineText(mixedInside), alone.toString(format).dropLastCharacters(4) + "<z/></e>");
+}
+
 } // namespace

@@ -293,7 +293,8 @@ TEST_F(PresetTreeEditTest, DeletingABankRenumbersTheOthers)
     auto t = open();
     RenameRecorder renames(save());
     ASSERT_EQ(0, t->SuprimeRepertoireFichier(0));
-    EXPECT_EQ((std::vector<std::string>{"P1>0", "P2>1", "0>P0", "1>P1"}), renames.renames());
+    // The deleted bank leaves the list with one rename, then its folder goes.
+    EXPECT_EQ((std::vector<std::string>{"P0>~P0", "P1>0", "P2>1", "0>P0", "1>P1"}), renames.renames());
     EXPECT_EQ((std::vector<std::string>{"P0", "P1"}), entries(save()));
     EXPECT_EQ("B(U)[S{b}] C(U)[S{c}]", describe(*t));
     EXPECT_EQ("S{b@0.0.0,c@1.0.0}", describeAll(*t));
@@ -503,6 +504,10 @@ TEST_F(PresetTreeEditTest, TheRepairPassMendsWithoutLosingParameters)
     const std::string outside = folders.root() + "/outside";
     writeFile(outside + "/secret", "keep");
     makeStore({{"A", false, {{"S", {{"a", "x 1\n"}}}}}});
+    // The cache lists the sound store and still counts its one bank, so the
+    // load reads it and leaves the damage below to the repair pass (a walk
+    // would put the numbering right first).
+    { PresetTree cached(&identity); }
     writeFile(save() + "/stray", "x");
     fs::create_directories(save() + "/Other/deep");
     fs::create_symlink(outside, save() + "/linked");
@@ -516,6 +521,10 @@ TEST_F(PresetTreeEditTest, TheRepairPassMendsWithoutLosingParameters)
     fs::create_symlink(outside + "/secret", presetFolder(2, 0, 0) + "/NomInstrument");
     fs::create_directories(subBankFolder(0, 0) + "/I3");
     writeFile(subBankFolder(0, 0) + "/I3/NomInstrument", std::string("Three\0", 6));
+    // A preset left under a bare number by an interrupted renumbering keeps
+    // the place it was moved to.
+    writeFile(subBankFolder(0, 0) + "/1/NomInstrument", "One");
+    writeFile(subBankFolder(0, 0) + "/1/Parametres", "one 1\n");
     fs::create_directories(bankFolder(3));
 
     auto t = open();
@@ -530,15 +539,16 @@ TEST_F(PresetTreeEditTest, TheRepairPassMendsWithoutLosingParameters)
     EXPECT_EQ("Default_Preset", readFile(presetFolder(2, 0, 0) + "/NomInstrument"));
     EXPECT_EQ((Snapshot{{"NomInstrument", "Default_Preset"}, {"Parametres", "kept 7\n"}, {"Patch1", "p 1\n"}}),
               snapshot(presetFolder(1, 0, 0)));
-    EXPECT_EQ((std::vector<std::string>{"I0", "I1", "NomBanque"}), entries(subBankFolder(0, 0)));
+    EXPECT_EQ((std::vector<std::string>{"I0", "I1", "I2", "NomBanque"}), entries(subBankFolder(0, 0)));
+    EXPECT_EQ("one 1\n", readFile(presetFolder(0, 0, 1) + "/Parametres"));
     EXPECT_EQ("x 1\n", readFile(presetFolder(0, 0, 0) + "/Parametres"));
-    EXPECT_EQ(std::string("Three\0", 6), readFile(presetFolder(0, 0, 1) + "/NomInstrument"));
-    EXPECT_EQ("", readFile(presetFolder(0, 0, 1) + "/Parametres"));
+    EXPECT_EQ(std::string("Three\0", 6), readFile(presetFolder(0, 0, 2) + "/NomInstrument"));
+    EXPECT_EQ("", readFile(presetFolder(0, 0, 2) + "/Parametres"));
     EXPECT_EQ("keep", readFile(outside + "/secret"));
     EXPECT_EQ(std::vector<std::string>{"secret"}, entries(outside));
 
     PresetTree fresh(&identity);
-    EXPECT_EQ("A(U)[S{a,Three}] Two(U)[T{Default_Preset}] Default_Bank(U)[Default_SubBank{Default_Preset}]",
+    EXPECT_EQ("A(U)[S{a,One,Three}] Two(U)[T{Default_Preset}] Default_Bank(U)[Default_SubBank{Default_Preset}]",
               describe(fresh));
 
     // A sound store is left alone.

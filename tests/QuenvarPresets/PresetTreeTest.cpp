@@ -125,6 +125,93 @@ TEST_F(PresetTreeTest, TheAllBankMergesSubBanksByName)
     EXPECT_STREQ("renamed", t->GetPresetName(2, 0, 0));
 }
 
+// What an edit cut short leaves, as the walk finds it: every item listed
+// again, in folders named after their positions, and nothing else left.
+TEST_F(PresetTreeTest, AWalkPutsRightWhatAnInterruptedEditLeft)
+{
+    // One bank under an arbitrary folder name: sub-bank S with preset p<name>.
+    const auto bankAt = [this](const std::string& folder, const std::string& name) {
+        writeFile(save() + "/" + folder + "/NomPreset", name);
+        writeFile(save() + "/" + folder + "/B0/NomBanque", "S");
+        writeFile(save() + "/" + folder + "/B0/I0/NomInstrument", "p" + name);
+        writeFile(save() + "/" + folder + "/B0/I0/Parametres", "id " + name + "\n");
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> lay;
+        std::string tree;
+        std::vector<std::string> saveFolder;
+        std::function<void()> also = [] {};
+    };
+    const std::vector<Case> cases = {
+        {"a bare number, then a gap",
+         [&] {
+             bankAt("0", "A");
+             bankAt("P2", "C");
+         },
+         "A(U)[S{pA}] C(U)[S{pC}]", {"P0", "P1"}},
+        // Cut after two of four moves: the moved ones keep the places meant for them.
+        {"bare numbers beside folders yet to move",
+         [&] {
+             bankAt("0", "A");
+             bankAt("1", "B");
+             bankAt("P0", "C");
+             bankAt("P1", "D");
+         },
+         "A(U)[S{pA}] B(U)[S{pB}] C(U)[S{pC}] D(U)[S{pD}]", {"P0", "P1", "P2", "P3"}},
+        {"a bare number past the end",
+         [&] {
+             bankAt("5", "A");
+             bankAt("P0", "B");
+         },
+         "B(U)[S{pB}] A(U)[S{pA}]", {"P0", "P1"}},
+        {"leftovers of creations, removals, imports and rewrites",
+         [&] {
+             bankAt("P0", "A");
+             fs::create_directories(save() + "/P1");
+             bankAt("~P1", "Gone");
+             bankAt(".newP3", "Half");
+             bankAt("P2", "B");
+             writeFile(save() + "/.~lv0123456789abcdef.tmp", "x");
+             writeFile(root() + "/.~lvfedcba9876543210.tmp", "x");
+             writeFile(presetFolder(0, 0, 0) + "/.~lv00000000000000aa.tmp", "x");
+             writeFile(save() + "/Other/kept", "not the store's");
+         },
+         "A(U)[S{pA}] B(U)[S{pB}]", {"Other", "P0", "P1"},
+         [&] {
+             EXPECT_EQ((Snapshot{{"NomInstrument", "pA"}, {"Parametres", "id A\n"}}), snapshot(presetFolder(0, 0, 0)));
+             EXPECT_EQ("not the store's", readFile(save() + "/Other/kept"));
+         }},
+        {"sub-banks and presets",
+         [&] {
+             writeFile(bankFolder(0) + "/NomPreset", "A");
+             writeFile(save() + "/P0/B2/NomBanque", "S");
+             writeFile(save() + "/P0/B2/I0/NomInstrument", "s");
+             writeFile(save() + "/P0/0/NomBanque", "T");
+             writeFile(save() + "/P0/0/I1/NomInstrument", "x");
+             writeFile(save() + "/P0/0/0/NomInstrument", "y");
+             writeFile(save() + "/P0/0/I3/Parametres", "");
+         },
+         "A(U)[T{y,x},S{s}]", {"P0"},
+         [&] {
+             EXPECT_EQ((std::vector<std::string>{"B0", "B1", "NomPreset"}), entries(bankFolder(0)));
+             EXPECT_EQ((std::vector<std::string>{"I0", "I1", "NomBanque"}), entries(subBankFolder(0, 0)));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        fs::remove_all(root());
+        fs::create_directories(save());
+        c.lay();
+        EXPECT_EQ(c.tree, describe(*tree())) << c.name;
+        EXPECT_EQ(c.saveFolder, entries(save())) << c.name;
+        EXPECT_EQ((std::vector<std::string>{"ambt.dat", "save"}), entries(root())) << c.name;
+        c.also();
+        EXPECT_EQ(c.tree, describe(*tree())) << c.name << ", from the cache";
+    }
+}
+
 TEST_F(PresetTreeTest, ALaterConstructionReadsTheCache)
 {
     makeStore(kTwoBanks);
@@ -278,6 +365,27 @@ TEST_F(PresetTreeTest, PresetFileOpeners)
     ASSERT_NE(nullptr, singleWriter);
     singleWriter->Close();
     EXPECT_TRUE(exists(presetFolder(0, 0, 1) + "/Patch4"));
+}
+
+// A write goes only where the tree and any later load list a preset.
+TEST_F(PresetTreeTest, WritersOpenOnlyPresetsTheTreeLists)
+{
+    makeStore(kTwoBanks);
+    auto t = tree();
+    writeFile(presetFolder(0, 1, 1) + "/NomInstrument", "Late");
+    fs::remove(presetFolder(0, 0, 1) + "/NomInstrument");
+    EXPECT_EQ(nullptr, t->OuvrirFichierMultiPatchEcriture(0, 1, 1));
+    EXPECT_EQ(nullptr, t->OuvrirFichierSinglePatchEcriture(0, 1, 1, 0));
+    EXPECT_EQ(nullptr, t->OuvrirFichierMultiPatchEcriture(0, 0, 1));
+    EXPECT_EQ((std::vector<std::string>{"NomInstrument"}), entries(presetFolder(0, 1, 1)));
+    EXPECT_TRUE(exists(treeFile()));
+
+    // A write cut short leaves a temporary file: the cache goes first, so
+    // that the next load walks the folders and clears it.
+    std::unique_ptr<CCPFileIO> writer(t->OuvrirFichierMultiPatchEcriture(0, 0, 0));
+    ASSERT_NE(nullptr, writer);
+    EXPECT_FALSE(exists(treeFile()));
+    writer->Close();
 }
 
 TEST_F(PresetTreeTest, ListenersAreCalledInOrder)

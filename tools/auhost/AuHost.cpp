@@ -1,13 +1,16 @@
 #include "tools/auhost/AuHost.h"
+#include "platform/files/Files.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -30,8 +33,11 @@ OSStatus musicalTimeLocation(void* userData, UInt32* deltaSampleOffsetToNextBeat
     const auto* t = static_cast<const HostTransport*>(userData);
     if (deltaSampleOffsetToNextBeat != nullptr)
     {
+        // At most one beat away: within range for every tempo the host takes,
+        // and held within it for any other.
         const double toNextBeat = std::ceil(t->beat) - t->beat;
-        *deltaSampleOffsetToNextBeat = static_cast<UInt32>(toNextBeat * 60.0 / t->tempo * t->sampleRate);
+        const double samples = t->tempo > 0 ? toNextBeat * 60.0 / t->tempo * t->sampleRate : 0.0;
+        *deltaSampleOffsetToNextBeat = samples >= 0 && samples < 4294967295.0 ? static_cast<UInt32>(samples) : 0xFFFFFFFFu;
     }
     if (timeSigNumerator != nullptr)
         *timeSigNumerator = static_cast<Float32>(t->numerator);
@@ -75,6 +81,61 @@ OSStatus parameterIds(AudioUnit unit, std::vector<AudioUnitParameterID>& ids)
     if (ids.empty())
         return noErr;
     return AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, ids.data(), &size);
+}
+
+// Whether the open file `fd` (of `size` bytes) is a whole 64-bit ELF shared
+// object: the loader maps its segments without checking that the file holds
+// them, and touching a page past the end of a truncated file is a bus error.
+bool isWholeSharedObject(int fd, std::uint64_t size, std::string& why)
+{
+    const auto readAt = [fd](void* into, std::size_t length, std::uint64_t offset) {
+        return ::pread(fd, into, length, static_cast<off_t>(offset)) == static_cast<ssize_t>(length);
+    };
+    // Whether [offset, offset + length) lies within the file.
+    const auto within = [size](std::uint64_t offset, std::uint64_t length) {
+        return offset <= size && length <= size - offset;
+    };
+    Elf64_Ehdr header{};
+    if (size < sizeof header || !readAt(&header, sizeof header, 0)
+        || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+    {
+        why = "it is not an ELF shared library";
+        return false;
+    }
+    if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB)
+    {
+        why = "it is not a 64-bit little-endian library";
+        return false;
+    }
+    if (header.e_type != ET_DYN)
+    {
+        why = "it is an ELF file but not a shared library";
+        return false;
+    }
+    if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0
+        || (header.e_shnum != 0 && header.e_shentsize != sizeof(Elf64_Shdr)))
+    {
+        why = "its ELF header is damaged";
+        return false;
+    }
+    const auto truncated = [&why, size](std::uint64_t needed) {
+        why = "it is truncated (" + std::to_string(size) + " bytes, its contents need "
+              + std::to_string(needed) + ")";
+        return false;
+    };
+    const std::uint64_t tables = static_cast<std::uint64_t>(header.e_phnum) * sizeof(Elf64_Phdr);
+    if (!within(header.e_phoff, tables))
+        return truncated(header.e_phoff + tables);
+    const std::uint64_t sections = static_cast<std::uint64_t>(header.e_shnum) * sizeof(Elf64_Shdr);
+    if (header.e_shoff != 0 && !within(header.e_shoff, sections))
+        return truncated(header.e_shoff + sections);
+    std::vector<Elf64_Phdr> segments(header.e_phnum);
+    if (!readAt(segments.data(), tables, header.e_phoff))
+        return truncated(header.e_phoff + tables);
+    for (const Elf64_Phdr& segment : segments)
+        if (segment.p_filesz != 0 && !within(segment.p_offset, segment.p_filesz))
+            return truncated(segment.p_offset + segment.p_filesz);
+    return true;
 }
 
 std::string formatValue(Float32 value)
@@ -147,9 +208,32 @@ CAuHost::~CAuHost() { close(); }
 
 bool CAuHost::load(const std::string& componentPath, std::string& error)
 {
+    // A path, never a name for the loader to search its library path with.
+    const std::string path = componentPath.find('/') == std::string::npos ? "./" + componentPath : componentPath;
+    struct stat checked{};
+    const int fd = platform::files::openRegularFile(path, error, &checked, "load");
+    if (fd < 0)
+        return false;
+    std::string fault;
+    const bool whole = isWholeSharedObject(fd, static_cast<std::uint64_t>(checked.st_size), fault);
+    ::close(fd);
+    if (!whole)
+    {
+        error = "cannot load " + componentPath + ": " + fault;
+        return false;
+    }
+    // The loader opens the path again: it must still be the file checked.
+    struct stat now{};
+    if (::stat(path.c_str(), &now) != 0 || now.st_dev != checked.st_dev || now.st_ino != checked.st_ino
+        || now.st_size != checked.st_size || now.st_mtim.tv_sec != checked.st_mtim.tv_sec
+        || now.st_mtim.tv_nsec != checked.st_mtim.tv_nsec)
+    {
+        error = "cannot load " + componentPath + ": it changed while it was checked";
+        return false;
+    }
     // The component is never unloaded: its framework may keep threads and
     // handlers for the life of the process.
-    mLibrary = dlopen(componentPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    mLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (mLibrary == nullptr)
     {
         const char* why = dlerror();
@@ -335,44 +419,17 @@ OSStatus CAuHost::saveState(const std::string& path, std::string& error)
         error = "class info cannot be written";
         return paramErr;
     }
-    // Written beside the target and renamed over it: a failed write keeps the old file.
-    const std::string temporary = path + ".tmp";
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(CFDataGetBytePtr(bytes)), CFDataGetLength(bytes));
-        out.close();
-        written = static_cast<bool>(out);
-    }
+    const bool written = platform::files::replaceFile(path, CFDataGetBytePtr(bytes),
+                                                 static_cast<std::size_t>(CFDataGetLength(bytes)), error);
     CFRelease(bytes);
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        std::remove(temporary.c_str());
-        error = "cannot write " + path;
-        return paramErr;
-    }
-    return noErr;
+    return written ? noErr : paramErr;
 }
 
 OSStatus CAuHost::restoreState(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        error = "cannot read " + path;
-        return paramErr;
-    }
     std::string bytes;
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-    {
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > kLargestStateFile)
-        {
-            error = path + " is too large for a state";
-            return paramErr;
-        }
-    }
+    if (!platform::files::readRegularFile(path, kLargestStateFile, bytes, error))
+        return paramErr;
     CFDataRef data = CFDataCreate(reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size()));
     const char* why = nullptr;
     CFPropertyListRef state = CFPropertyListCreateWithData(data, &why);
@@ -421,7 +478,9 @@ OSStatus CAuHost::renderSlice(HostTransport& transport, const std::vector<Script
 
 OSStatus CAuHost::render(const RenderRequest& request, std::vector<float>& left, std::vector<float>& right)
 {
-    const auto total = static_cast<std::size_t>(std::max(0.0, request.seconds) * mSettings.sampleRate + 0.5);
+    if (!(request.seconds >= 0 && request.seconds <= kLongestSeconds))
+        return paramErr;
+    const auto total = static_cast<std::size_t>(request.seconds * mSettings.sampleRate + 0.5);
     left.assign(total, 0.0f);
     right.assign(total, 0.0f);
     std::vector<float> spare(request.buffers > 2 ? mSettings.framesPerSlice * (request.buffers - 2) : 0, 0.0f);

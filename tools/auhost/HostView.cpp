@@ -1,9 +1,13 @@
 #include "tools/auhost/HostView.h"
+#include "platform/files/Files.h"
+
+#include "platform/x11/BareXServer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -132,6 +136,28 @@ void drag(CAuHost& host, Display* display, Window window, const ViewRequest& req
     host.pump(100);
 }
 
+// Kept apart from any object with a destructor: the encoder's errors return
+// here through longjmp.
+bool encodePng(FILE* file, int width, int height, const std::vector<unsigned char>& rgb)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(&rgb[static_cast<std::size_t>(y) * width * 3]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fflush(file) == 0;
+}
+
 bool screenshot(Display* display, Window window, int width, int height, const std::string& path, std::string& error)
 {
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
@@ -160,30 +186,33 @@ bool screenshot(Display* display, Window window, int width, int height, const st
 bool writePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb,
               std::string& error)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-    {
-        error = "cannot write " + path;
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        error = "cannot encode " + path;
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(&rgb[static_cast<std::size_t>(y) * width * 3]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return platform::files::replaceFile(
+        path,
+        [&](int fd, std::string& why) {
+            const int own = ::dup(fd);
+            FILE* file = own >= 0 ? ::fdopen(own, "wb") : nullptr;
+            if (file == nullptr)
+            {
+                if (own >= 0)
+                    ::close(own);
+                return false;
+            }
+            if (!encodePng(file, width, height, rgb))
+            {
+                std::fclose(file);
+                why = "cannot encode the image";
+                return false;
+            }
+            return std::fclose(file) == 0;
+        },
+        error);
+}
+
+void prepareDisplay()
+{
+    XInitThreads();
+    XSetErrorHandler(reportXError);
+    platform::x11::prepareBareXServer();
 }
 
 bool runView(CAuHost& host, const ViewRequest& request, std::string& error)
@@ -203,8 +232,7 @@ bool runView(CAuHost& host, const ViewRequest& request, std::string& error)
     std::vector<ComponentDescription> views(size / sizeof(ComponentDescription));
     AudioUnitGetProperty(host.unit(), kAudioUnitProperty_GetUIComponentList, kAudioUnitScope_Global, 0, views.data(), &size);
 
-    XInitThreads();
-    XSetErrorHandler(reportXError);
+    prepareDisplay();
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
     {

@@ -18,6 +18,11 @@ struct ViewRequest
     std::string screenshot;    // PNG path, taken before closing
 };
 
+// Before any unit opens: X errors are reported and ignored, and a bare X server
+// (no window manager) is made ready for the component's windows (a start-up
+// splash) as a desktop session would be. Nothing needs a display.
+void prepareDisplay();
+
 // Opens the unit's first view description in a window, runs the request and
 // closes the view (after the unit when closeUnitFirst is set). False with a
 // message when there is no display or no view.

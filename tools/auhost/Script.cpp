@@ -1,43 +1,74 @@
 #include "tools/auhost/Script.h"
-
-#include <smf.h>
+#include "platform/files/Files.h"
+#include "tools/auhost/MidiFile.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 bool parseNumber(const std::string& word, double& out)
 {
-    if (word.empty())
+    if (word.empty() || std::isspace(static_cast<unsigned char>(word[0])))
         return false;
     char* end = nullptr;
     out = std::strtod(word.c_str(), &end);
     return end != nullptr && *end == 0 && std::isfinite(out);
 }
 
-namespace {
-
-bool integer(const std::string& word, long low, long high, long& out, int base = 10)
+bool parseInteger(const std::string& word, long low, long high, long& out, int base)
 {
-    if (word.empty())
+    if (word.empty() || std::isspace(static_cast<unsigned char>(word[0])))
         return false;
     char* end = nullptr;
-    out = std::strtol(word.c_str(), &end, base);
-    return end != nullptr && *end == 0 && out >= low && out <= high;
+    errno = 0;
+    const long value = std::strtol(word.c_str(), &end, base);
+    if (end == nullptr || *end != 0 || errno == ERANGE || value < low || value > high)
+        return false;
+    out = value;
+    return true;
 }
+
+bool parseSignature(const std::string& word, int& numerator, int& denominator)
+{
+    const auto slash = word.find('/');
+    long n = 0, d = 0;
+    if (slash == std::string::npos || !parseInteger(word.substr(0, slash), 1, kLargestSignaturePart, n)
+        || !parseInteger(word.substr(slash + 1), 1, kLargestSignaturePart, d))
+        return false;
+    numerator = static_cast<int>(n);
+    denominator = static_cast<int>(d);
+    return true;
+}
+
+bool isTempo(double bpm) { return bpm >= kSlowestTempo && bpm <= kFastestTempo; }
+
+bool isParameterValue(double value)
+{
+    return std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+namespace {
 
 bool parseEntry(const std::vector<std::string>& w, ScriptEvent& e, std::string& why)
 {
-    if (w.size() < 2 || !parseNumber(w[0], e.seconds) || e.seconds < 0)
+    if (w.size() < 2 || !parseNumber(w[0], e.seconds))
     {
         why = "expected '<seconds> <what> ...'";
+        return false;
+    }
+    if (e.seconds < 0 || e.seconds > kLongestSeconds)
+    {
+        why = "times run from 0 to " + std::to_string(static_cast<int>(kLongestSeconds)) + " seconds";
         return false;
     }
     const std::string& what = w[1];
     long a = 0, b = 0, channel = 1;
     const auto channelAt = [&](std::size_t i) {
-        return w.size() <= i || integer(w[i], 1, 16, channel);
+        return w.size() <= i || parseInteger(w[i], 1, 16, channel);
     };
     const auto midi = [&](int status, long d1, long d2) {
         e.kind = ScriptEvent::kMidi;
@@ -46,23 +77,23 @@ bool parseEntry(const std::vector<std::string>& w, ScriptEvent& e, std::string& 
         e.bytes[2] = static_cast<std::uint8_t>(d2);
         return true;
     };
-    if (what == "on" && w.size() >= 3 && w.size() <= 5 && integer(w[2], 0, 127, a)
-        && (w.size() < 4 || integer(w[3], 0, 127, b)) && channelAt(4))
+    if (what == "on" && w.size() >= 3 && w.size() <= 5 && parseInteger(w[2], 0, 127, a)
+        && (w.size() < 4 || parseInteger(w[3], 0, 127, b)) && channelAt(4))
         return midi(0x90, a, w.size() >= 4 ? b : 100);
-    if (what == "off" && w.size() >= 3 && w.size() <= 4 && integer(w[2], 0, 127, a) && channelAt(3))
+    if (what == "off" && w.size() >= 3 && w.size() <= 4 && parseInteger(w[2], 0, 127, a) && channelAt(3))
         return midi(0x80, a, 0);
-    if (what == "cc" && w.size() >= 4 && w.size() <= 5 && integer(w[2], 0, 127, a) && integer(w[3], 0, 127, b)
+    if (what == "cc" && w.size() >= 4 && w.size() <= 5 && parseInteger(w[2], 0, 127, a) && parseInteger(w[3], 0, 127, b)
         && channelAt(4))
         return midi(0xB0, a, b);
-    if (what == "bend" && w.size() >= 3 && w.size() <= 4 && integer(w[2], 0, 16383, a) && channelAt(3))
+    if (what == "bend" && w.size() >= 3 && w.size() <= 4 && parseInteger(w[2], 0, 16383, a) && channelAt(3))
         return midi(0xE0, a & 0x7F, a >> 7);
-    if (what == "program" && w.size() >= 3 && w.size() <= 4 && integer(w[2], 0, 127, a) && channelAt(3))
+    if (what == "program" && w.size() >= 3 && w.size() <= 4 && parseInteger(w[2], 0, 127, a) && channelAt(3))
         return midi(0xC0, a, 0);
     if (what == "midi" && w.size() >= 3 && w.size() <= 5)
     {
         long bytes[3] = {0, 0, 0};
         for (std::size_t i = 2; i < w.size(); ++i)
-            if (!integer(w[i], 0, 255, bytes[i - 2], 16))
+            if (!parseInteger(w[i], 0, 255, bytes[i - 2], 16))
             {
                 why = "midi takes up to three hex bytes";
                 return false;
@@ -78,30 +109,29 @@ bool parseEntry(const std::vector<std::string>& w, ScriptEvent& e, std::string& 
         return true;
     }
     double v = 0;
-    if (what == "set" && w.size() == 4 && integer(w[2], 0, 0x7FFFFFFF, a) && parseNumber(w[3], v))
+    if (what == "set" && w.size() == 4 && parseInteger(w[2], 0, 0x7FFFFFFF, a) && parseNumber(w[3], v)
+        && isParameterValue(v))
     {
         e.kind = ScriptEvent::kSetParameter;
         e.parameter = static_cast<std::uint32_t>(a);
         e.value = static_cast<float>(v);
         return true;
     }
-    if (what == "tempo" && w.size() == 3 && parseNumber(w[2], v) && v > 0 && v < 1000)
+    if (what == "tempo" && w.size() == 3 && parseNumber(w[2], v))
     {
+        if (!isTempo(v))
+        {
+            why = "tempo takes 1 to 999 beats per minute";
+            return false;
+        }
         e.kind = ScriptEvent::kTempo;
         e.tempo = v;
         return true;
     }
-    if (what == "sig" && w.size() == 3)
+    if (what == "sig" && w.size() == 3 && parseSignature(w[2], e.numerator, e.denominator))
     {
-        const auto slash = w[2].find('/');
-        if (slash != std::string::npos && integer(w[2].substr(0, slash), 1, 64, a)
-            && integer(w[2].substr(slash + 1), 1, 64, b))
-        {
-            e.kind = ScriptEvent::kSignature;
-            e.numerator = static_cast<int>(a);
-            e.denominator = static_cast<int>(b);
-            return true;
-        }
+        e.kind = ScriptEvent::kSignature;
+        return true;
     }
     if ((what == "play" || what == "stop") && w.size() == 2)
     {
@@ -154,27 +184,16 @@ bool parseScript(const std::string& text, std::vector<ScriptEvent>& events, std:
 
 bool loadMidiFile(const std::string& path, std::vector<ScriptEvent>& events, std::string& error)
 {
-    smf_t* smf = smf_load(path.c_str());
-    if (smf == nullptr)
+    std::string bytes;
+    if (!platform::files::readRegularFile(path, kLargestMidiFile, bytes, error))
+        return false;
+    std::vector<ScriptEvent> read;
+    if (!parseMidiFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), read, error))
     {
-        error = "cannot read MIDI file " + path;
+        error = "cannot read MIDI file " + path + ": " + error;
         return false;
     }
-    while (smf_event_t* event = smf_get_next_event(smf))
-    {
-        if (smf_event_is_metadata(event) || smf_event_is_sysex(event) || event->midi_buffer_length < 1)
-            continue;
-        const std::uint8_t status = event->midi_buffer[0];
-        if (status < 0x80 || status >= 0xF0)
-            continue;
-        ScriptEvent e;
-        e.seconds = std::max(0.0, event->time_seconds);
-        e.kind = ScriptEvent::kMidi;
-        for (int i = 0; i < 3 && i < event->midi_buffer_length; ++i)
-            e.bytes[i] = event->midi_buffer[i];
-        events.push_back(e);
-    }
-    smf_delete(smf);
+    events.insert(events.end(), read.begin(), read.end());
     sortByTime(events);
     return true;
 }

@@ -8,7 +8,14 @@
 //   --timesig N/D        time signature (4/4)         --stopped       transport stopped
 //   --no-callbacks       offer no host callbacks      --no-init       do not initialise at start
 //   --smpte TYPE         SMPTE type of time stamps    --desc T:S:M    component description (aumu:Brim:Quen)
-// Commands, carried out in order (the first failure stops the run, exit status 1):
+//   --keyboard N         N MIDI outputs of the host for the plug-in, a simulated controller keyboard on
+//                        the last; its answers come back in the MIDI before each slice, and rendering keeps
+//                        to real time (see HostKeyboard.h for the lines printed)
+//   --keyboard-latency MS  --keyboard-silent  --keyboard-member 1..3   how the keyboard answers
+// Commands, carried out in order (the first failure stops the run with its
+// message on standard error, exit status 1; a bad option gives exit status 2).
+// Lengths are at most an hour (3600 s), tempos 1 to 999 bpm; files are read
+// only when they are regular files and written by replacing them whole:
 //   info                               version, channel configurations, views, latency
 //   list                               parameters with their information and values
 //   get ID | set ID VALUE              one parameter, from the main thread
@@ -20,17 +27,22 @@
 //   view SECONDS [--twice] [--screenshot F.png] [--drag X1 Y1 X2 Y2] [--close-unit-first]
 //   pump MILLISECONDS
 #include "tools/auhost/AuHost.h"
+#include "tools/auhost/HostKeyboard.h"
+#include "platform/files/Files.h"
 #include "tools/auhost/HostView.h"
 #include "tools/auhost/LivePlay.h"
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -42,12 +54,15 @@ int usage(const char* why)
     return 2;
 }
 
-bool toUnsigned(const char* text, unsigned long& out, int base = 10)
+constexpr std::size_t kLargestScriptFile = 16u * 1024u * 1024u;
+
+// A length in seconds, from 0 to an hour.
+bool parseSeconds(const char* text, double& seconds)
 {
-    char* end = nullptr;
-    out = std::strtoul(text, &end, base);
-    return end != text && *end == 0;
+    return text != nullptr && parseNumber(text, seconds) && seconds >= 0 && seconds <= kLongestSeconds;
 }
+
+const std::string kSecondsRange = "SECONDS from 0 to " + std::to_string(static_cast<int>(kLongestSeconds));
 
 bool fourLetters(const std::string& text, OSType& code)
 {
@@ -61,30 +76,38 @@ bool fourLetters(const std::string& text, OSType& code)
 bool writeWav(const std::string& path, double rate, const std::vector<float>& left, const std::vector<float>& right,
               std::string& error)
 {
-    SF_INFO info{};
-    info.samplerate = static_cast<int>(rate);
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr)
-    {
-        error = "cannot write " + path + ": " + sf_strerror(nullptr);
-        return false;
-    }
-    std::vector<float> interleaved(left.size() * 2);
-    for (std::size_t i = 0; i < left.size(); ++i)
-    {
-        interleaved[2 * i] = left[i];
-        interleaved[2 * i + 1] = right[i];
-    }
-    const sf_count_t written = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(left.size()));
-    sf_close(file);
-    if (written != static_cast<sf_count_t>(left.size()))
-    {
-        error = "short write to " + path;
-        return false;
-    }
-    return true;
+    return platform::files::replaceFile(
+        path,
+        [&](int fd, std::string& why) {
+            SF_INFO info{};
+            info.samplerate = static_cast<int>(rate);
+            info.channels = 2;
+            info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+            SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+            if (file == nullptr)
+            {
+                why = sf_strerror(nullptr);
+                return false;
+            }
+            // Interleaved a slice at a time.
+            std::vector<float> interleaved(2 * 65536);
+            bool ok = true;
+            for (std::size_t start = 0; ok && start < left.size(); start += 65536)
+            {
+                const std::size_t frames = std::min<std::size_t>(65536, left.size() - start);
+                for (std::size_t i = 0; i < frames; ++i)
+                {
+                    interleaved[2 * i] = left[start + i];
+                    interleaved[2 * i + 1] = right[start + i];
+                }
+                ok = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(frames))
+                     == static_cast<sf_count_t>(frames);
+            }
+            if (!ok)
+                why = sf_strerror(file);
+            return sf_close(file) == 0 && ok;
+        },
+        error);
 }
 
 class CCommandLine
@@ -121,15 +144,8 @@ bool readEvents(CCommandLine& args, std::vector<ScriptEvent>& events, std::strin
         }
         else if (option == "--script-file")
         {
-            std::ifstream in(value);
-            if (!in)
-            {
-                error = std::string("cannot read ") + value;
-                return false;
-            }
-            std::stringstream text;
-            text << in.rdbuf();
-            if (!parseScript(text.str(), events, error))
+            std::string text;
+            if (!platform::files::readRegularFile(value, kLargestScriptFile, text, error) || !parseScript(text, events, error))
                 return false;
         }
         else if (option == "--midi-file")
@@ -138,11 +154,19 @@ bool readEvents(CCommandLine& args, std::vector<ScriptEvent>& events, std::strin
                 return false;
         }
         else if (option == "--midi-port" && midiPort != nullptr)
-            *midiPort = std::atoi(value);
+        {
+            long port = 0;
+            if (!parseInteger(value, 0, 1023, port))
+            {
+                error = "--midi-port takes a port number from 0 to 1023";
+                return false;
+            }
+            *midiPort = static_cast<int>(port);
+        }
         else if (option == "--buffers" && buffers != nullptr)
         {
-            unsigned long n = 0;
-            if (!toUnsigned(value, n) || n > kAudioBufferListCapacity)
+            long n = 0;
+            if (!parseInteger(value, 0, kAudioBufferListCapacity, n))
             {
                 error = "--buffers takes 0 to 8";
                 return false;
@@ -227,7 +251,7 @@ bool checked(OSStatus status, const std::string& what, std::string& error)
     return false;
 }
 
-bool runCommand(CAuHost& host, CCommandLine& args, std::string& error)
+bool runCommand(CAuHost& host, CHostKeyboard* keyboard, CCommandLine& args, std::string& error)
 {
     const std::string command = args.take();
     if (command == "info")
@@ -243,21 +267,21 @@ bool runCommand(CAuHost& host, CCommandLine& args, std::string& error)
     if (command == "get" || command == "set")
     {
         const char* idText = args.take();
-        unsigned long id = 0;
-        if (idText == nullptr || !toUnsigned(idText, id))
+        long id = 0;
+        if (idText == nullptr || !parseInteger(idText, 0, 0xFFFFFFFFL, id))
             return error = command + " needs a parameter id", false;
         if (command == "get")
         {
             Float32 value = 0;
             if (!checked(host.getParameter(static_cast<UInt32>(id), value), "get " + std::to_string(id), error))
                 return false;
-            std::printf("value %lu %.6f\n", id, static_cast<double>(value));
+            std::printf("value %ld %.6f\n", id, static_cast<double>(value));
             return true;
         }
         const char* valueText = args.take();
         double value = 0;
-        if (valueText == nullptr || !parseNumber(valueText, value))
-            return error = "set needs a value", false;
+        if (valueText == nullptr || !parseNumber(valueText, value) || !isParameterValue(value))
+            return error = "set needs a value within single precision", false;
         if (!checked(host.setParameter(static_cast<UInt32>(id), static_cast<Float32>(value)), "set " + std::to_string(id), error))
             return false;
         host.pump(0);
@@ -265,11 +289,11 @@ bool runCommand(CAuHost& host, CCommandLine& args, std::string& error)
     }
     if (command == "midi")
     {
-        unsigned long bytes[3] = {0, 0, 0};
-        for (unsigned long& b : bytes)
+        long bytes[3] = {0, 0, 0};
+        for (long& b : bytes)
         {
             const char* text = args.take();
-            if (text == nullptr || !toUnsigned(text, b, 16) || b > 255)
+            if (text == nullptr || !parseInteger(text, 0, 255, b, 16))
                 return error = "midi needs three hex bytes", false;
         }
         return checked(host.sendMidi(static_cast<UInt8>(bytes[0]), static_cast<UInt8>(bytes[1]), static_cast<UInt8>(bytes[2])),
@@ -289,7 +313,10 @@ bool runCommand(CAuHost& host, CCommandLine& args, std::string& error)
     if (command == "pump")
     {
         const char* ms = args.take();
-        host.pump(ms != nullptr ? std::atoi(ms) : 0);
+        long milliseconds = 0;
+        if (ms == nullptr || !parseInteger(ms, 0, static_cast<long>(kLongestSeconds) * 1000, milliseconds))
+            return error = "pump needs MILLISECONDS from 0 to " + std::to_string(static_cast<long>(kLongestSeconds) * 1000), false;
+        host.pump(static_cast<int>(milliseconds));
         return true;
     }
     if (command == "render")
@@ -297,13 +324,29 @@ bool runCommand(CAuHost& host, CCommandLine& args, std::string& error)
         const char* out = args.take();
         const char* secondsText = args.take();
         CAuHost::RenderRequest request;
-        if (out == nullptr || secondsText == nullptr || !parseNumber(secondsText, request.seconds) || request.seconds < 0)
-            return error = "render needs OUT.wav SECONDS", false;
+        if (out == nullptr || !parseSeconds(secondsText, request.seconds))
+            return error = "render needs OUT.wav and " + kSecondsRange, false;
         if (!readEvents(args, request.events, error, nullptr, &request.buffers))
             return false;
+        if (keyboard != nullptr)
+        {
+            const UInt32 frames = host.settings().framesPerSlice;
+            keyboard->restartPacing();
+            request.sliceHook = [keyboard, frames](bool before) {
+                if (before)
+                    keyboard->beforeSlice(frames);
+            };
+        }
         std::vector<float> left, right;
-        if (!checked(host.render(request, left, right), "Render", error))
-            return false;
+        try
+        {
+            if (!checked(host.render(request, left, right), "Render", error))
+                return false;
+        }
+        catch (const std::bad_alloc&)
+        {
+            return error = "not enough memory for " + std::string(secondsText) + " seconds of audio", false;
+        }
         if (!writeWav(out, host.settings().sampleRate, left, right, error))
             return false;
         float peak = 0;
@@ -317,8 +360,8 @@ bool runCommand(CAuHost& host, CCommandLine& args, std::string& error)
     {
         LiveRequest request;
         const char* secondsText = args.take();
-        if (secondsText == nullptr || !parseNumber(secondsText, request.seconds) || request.seconds < 0)
-            return error = "play needs SECONDS", false;
+        if (!parseSeconds(secondsText, request.seconds))
+            return error = "play needs " + kSecondsRange, false;
         if (!readEvents(args, request.events, error, &request.midiPort, nullptr))
             return false;
         std::string why;
@@ -330,8 +373,8 @@ bool runCommand(CAuHost& host, CCommandLine& args, std::string& error)
     {
         ViewRequest request;
         const char* secondsText = args.take();
-        if (secondsText == nullptr || !parseNumber(secondsText, request.seconds) || request.seconds < 0)
-            return error = "view needs SECONDS", false;
+        if (!parseSeconds(secondsText, request.seconds))
+            return error = "view needs " + kSecondsRange, false;
         while (args.peekIsOption())
         {
             const std::string option = args.take();
@@ -347,9 +390,10 @@ bool runCommand(CAuHost& host, CCommandLine& args, std::string& error)
                 for (int* v : {&request.dragFrom[0], &request.dragFrom[1], &request.dragTo[0], &request.dragTo[1]})
                 {
                     const char* text = args.take();
-                    if (text == nullptr)
-                        return error = "--drag needs X1 Y1 X2 Y2", false;
-                    *v = std::atoi(text);
+                    long coordinate = 0;
+                    if (text == nullptr || !parseInteger(text, -32768, 32767, coordinate))
+                        return error = "--drag needs X1 Y1 X2 Y2 from -32768 to 32767", false;
+                    *v = static_cast<int>(coordinate);
                 }
             }
             else
@@ -366,6 +410,8 @@ bool runCommand(CAuHost& host, CCommandLine& args, std::string& error)
 int main(int argc, char** argv)
 {
     HostSettings settings;
+    HostKeyboardSettings keyboardSettings;
+    bool withKeyboard = false;
     bool initialise = true;
     int i = 1;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i)
@@ -373,7 +419,7 @@ int main(int argc, char** argv)
         const std::string option = argv[i];
         const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         double number = 0;
-        unsigned long count = 0;
+        long count = 0;
         if (option == "--stopped")
             settings.playing = false;
         else if (option == "--no-callbacks")
@@ -389,34 +435,52 @@ int main(int argc, char** argv)
         else if (option == "--frames")
         {
             const char* v = value();
-            if (v == nullptr || !toUnsigned(v, count) || count == 0 || count > 16384) return usage("--frames takes 1 to 16384");
+            if (v == nullptr || !parseInteger(v, 1, 16384, count)) return usage("--frames takes 1 to 16384");
             settings.framesPerSlice = static_cast<UInt32>(count);
         }
         else if (option == "--channels")
         {
             const char* v = value();
-            if (v == nullptr || !toUnsigned(v, count) || count == 0 || count > kAudioBufferListCapacity) return usage("--channels takes 1 to 8");
+            if (v == nullptr || !parseInteger(v, 1, kAudioBufferListCapacity, count)) return usage("--channels takes 1 to 8");
             settings.channels = static_cast<UInt32>(count);
         }
         else if (option == "--tempo")
         {
             const char* v = value();
-            if (v == nullptr || !parseNumber(v, number) || number <= 0 || number >= 1000) return usage("--tempo takes a positive tempo");
+            if (v == nullptr || !parseNumber(v, number) || !isTempo(number)) return usage("--tempo takes 1 to 999 beats per minute");
             settings.tempo = number;
         }
         else if (option == "--timesig")
         {
             const char* v = value();
-            int n = 0, d = 0;
-            if (v == nullptr || std::sscanf(v, "%d/%d", &n, &d) != 2 || n < 1 || n > 64 || d < 1 || d > 64) return usage("--timesig takes N/D");
-            settings.numerator = n;
-            settings.denominator = d;
+            if (v == nullptr || !parseSignature(v, settings.numerator, settings.denominator)) return usage("--timesig takes N/D, each from 1 to 64");
         }
         else if (option == "--smpte")
         {
             const char* v = value();
-            if (v == nullptr || !toUnsigned(v, count)) return usage("--smpte takes a type number");
+            if (v == nullptr || !parseInteger(v, 0, 0xFFFFFFFFL, count)) return usage("--smpte takes a type number");
             settings.smpteType = static_cast<UInt32>(count);
+        }
+        else if (option == "--keyboard")
+        {
+            const char* v = value();
+            if (v == nullptr || !parseInteger(v, 1, 16, count)) return usage("--keyboard takes 1 to 16 outputs");
+            keyboardSettings.outputs = static_cast<int>(count);
+            withKeyboard = true;
+        }
+        else if (option == "--keyboard-latency")
+        {
+            const char* v = value();
+            if (v == nullptr || !parseInteger(v, 0, 10000, count)) return usage("--keyboard-latency takes 0 to 10000 ms");
+            keyboardSettings.latencyMs = static_cast<std::uint32_t>(count);
+        }
+        else if (option == "--keyboard-silent")
+            keyboardSettings.silent = true;
+        else if (option == "--keyboard-member")
+        {
+            const char* v = value();
+            if (v == nullptr || !parseInteger(v, 1, 3, count)) return usage("--keyboard-member takes 1 to 3");
+            keyboardSettings.member = static_cast<int>(count);
         }
         else if (option == "--desc")
         {
@@ -434,9 +498,13 @@ int main(int argc, char** argv)
     if (i >= argc)
         return usage("no component given");
 
+    prepareDisplay();
     CAuHost host(settings);
+    std::unique_ptr<CHostKeyboard> keyboard;
+    if (withKeyboard)
+        keyboard = std::make_unique<CHostKeyboard>(host, keyboardSettings);
     std::string error;
-    if (!host.load(argv[i], error) || host.open(error) != noErr)
+    if (!host.load(argv[i], error) || (keyboard != nullptr && !keyboard->attach(error)) || host.open(error) != noErr)
     {
         std::fprintf(stderr, "auhost: %s\n", error.c_str());
         return 1;
@@ -456,9 +524,10 @@ int main(int argc, char** argv)
     int exitCode = 0;
     while (!args.done())
     {
-        if (!runCommand(host, args, error))
+        if (!runCommand(host, keyboard.get(), args, error))
         {
-            std::printf("error: %s\n", error.c_str());
+            std::fflush(stdout);
+            std::fprintf(stderr, "auhost: %s\n", error.c_str());
             exitCode = 1;
             break;
         }
@@ -466,6 +535,8 @@ int main(int argc, char** argv)
     }
     host.pump(0);
     host.close();
+    if (keyboard != nullptr)
+        std::printf("%s\n", keyboard->summary().c_str());
     std::fflush(stdout);
     return exitCode;
 }

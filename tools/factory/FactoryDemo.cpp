@@ -4,23 +4,18 @@
 //       OUT: the host state BASE (a class-info file that auhost saved) holding a
 //       player state that selects the factory preset NAME of INSTRUMENT, whose
 //       unique id LIST (build/factory/factory-presets.xml) gives.
-//   lumvane_factory play LIST OUTFOLDER SCRIPT INSTRUMENT:NAME...
-//       renders the note script on each preset's engine, reading the stores
-//       installed in the Application Support folder, to OUTFOLDER/<INSTRUMENT>.wav.
-//   lumvane_factory wavinfo FILE...
-//       peak and RMS of each WAV file (as the player renders them).
+//   lumvane_factory wavinfo [--pictures] FILE...
+//       peak and RMS of each WAV file (as the player renders them); with
+//       --pictures also its spectrogram beside it (FILE with .png for .wav).
 #include "tools/factory/FactoryDemo.h"
 
 #include "Lumvane/PlayerFileFrame.h"
-#include "Lumvane/presets/Encoder.h"
 #include "platform/cf/PropertyList.h"
-#include "platform/folders/Folders.h"
 #include "tools/factory/FactoryAnalysis.h"
-#include "tools/factory/FactoryRender.h"
-#include "tools/factory/FactoryTable.h"
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,14 +27,8 @@ namespace factory {
 
 namespace {
 
-struct SListed
-{
-    std::string ids, idj;
-    int id1 = 0, id2 = 0;
-};
-
-// The factory preset NAME of INSTRUMENT in the list file.
-SListed findPreset(const std::string& listPath, const std::string& instrument, const std::string& name)
+// The string id of the factory preset NAME of INSTRUMENT in the list file.
+std::string findPreset(const std::string& listPath, const std::string& instrument, const std::string& name)
 {
     const std::unique_ptr<juce::XmlElement> list = juce::parseXML(juce::File(listPath));
     if (list == nullptr)
@@ -57,12 +46,8 @@ SListed findPreset(const std::string& listPath, const std::string& instrument, c
         if (presetName == name && presetInstrument == instrument)
         {
             const juce::XmlElement* id = preset->getChildByName("PresetId");
-            SListed found;
-            found.ids = id->getStringAttribute("ids").toStdString();
-            found.idj = id->getStringAttribute("idj").toStdString();
-            found.id1 = id->getIntAttribute("id1");
-            found.id2 = id->getIntAttribute("id2");
-            return found;
+            if (id != nullptr)
+                return id->getStringAttribute("ids").toStdString();
         }
     }
     throw std::runtime_error("no factory preset \"" + name + "\" of " + instrument + " in " + listPath);
@@ -76,36 +61,6 @@ std::string readBytes(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// "T on N V; T off N; ..." (seconds, note, velocity), the subset of the host's
-// note scripts that the main job's phrase uses.
-std::vector<SMidi> parseScript(const std::string& script, double& end)
-{
-    std::vector<SMidi> midi;
-    std::stringstream in(script);
-    std::string item;
-    end = 0.0;
-    while (std::getline(in, item, ';'))
-    {
-        std::stringstream words(item);
-        double time = 0;
-        std::string what;
-        int note = 0, velocity = 100;
-        if (!(words >> time >> what))
-            continue;
-        if (what == "on" && words >> note)
-        {
-            words >> velocity;
-            midi.push_back({time, {0x90, static_cast<unsigned char>(note & 0x7F), static_cast<unsigned char>(velocity & 0x7F)}});
-        }
-        else if (what == "off" && words >> note)
-        {
-            midi.push_back({time, {0x80, static_cast<unsigned char>(note & 0x7F), 0}});
-        }
-        end = std::max(end, time);
-    }
-    return midi;
 }
 
 SStereo readWav(const std::string& path)
@@ -168,10 +123,10 @@ int demoState(int argc, char** argv)
 {
     if (argc != 7)
         throw std::runtime_error("usage: lumvane_factory state LIST INSTRUMENT NAME BASE OUT");
-    const SListed preset = findPreset(argv[2], argv[3], argv[4]);
+    const std::string ids = findPreset(argv[2], argv[3], argv[4]);
 
     juce::XmlElement chunk("TessmoorChunk");
-    chunk.setAttribute("preset_identifier", juce::String(preset.ids));
+    chunk.setAttribute("preset_identifier", juce::String(ids));
     const juce::MemoryBlock frame = CPlayerFileFrame::writeFrame(chunk);
     std::vector<std::uint8_t> state = {0xAF, 0xBB, 0xC8, 0x01};
     state.insert(state.end(), static_cast<const std::uint8_t*>(frame.getData()),
@@ -203,37 +158,21 @@ int demoState(int argc, char** argv)
     return 0;
 }
 
-int demoPlay(int argc, char** argv)
-{
-    if (argc < 6)
-        throw std::runtime_error("usage: lumvane_factory play LIST OUTFOLDER SCRIPT INSTRUMENT:NAME...");
-    double end = 0.0;
-    const std::vector<SMidi> midi = parseScript(argv[4], end);
-    for (int i = 5; i < argc; ++i)
-    {
-        const std::string item = argv[i];
-        const std::size_t colon = item.find(':');
-        if (colon == std::string::npos)
-            throw std::runtime_error("an item reads INSTRUMENT:NAME: " + item);
-        const std::string instrument = item.substr(0, colon), name = item.substr(colon + 1);
-        const SListed preset = findPreset(argv[2], instrument, name);
-        int bank = 0, subBank = 0, index = 0;
-        Encoder::getInstance()->decodePresetId(preset.id1, preset.id2, bank, subBank, index);
-        CEngineBox box(instrumentOf(instrument), platform::folders::applicationSupportFolder());
-        box.select(bank, subBank, index, preset.idj);
-        const SStereo s = box.render(midi, end + 2.0);
-        const std::string path = std::string(argv[3]) + "/" + instrument + ".wav";
-        if (!writeWav(path, s))
-            throw std::runtime_error("cannot write " + path);
-        printLevels(path + "  " + instrument + " \"" + name + "\"", s);
-    }
-    return 0;
-}
-
 int demoWavInfo(int argc, char** argv)
 {
-    for (int i = 2; i < argc; ++i)
-        printLevels(argv[i], readWav(argv[i]));
+    const bool pictures = argc > 2 && std::strcmp(argv[2], "--pictures") == 0;
+    for (int i = pictures ? 3 : 2; i < argc; ++i)
+    {
+        const std::string path = argv[i];
+        const SStereo s = readWav(path);
+        printLevels(path, s);
+        if (!pictures)
+            continue;
+        const std::size_t dot = path.rfind('.');
+        const std::string picture = (dot == std::string::npos ? path : path.substr(0, dot)) + ".png";
+        if (!writeSpectrogram(picture, s, path.substr(path.rfind('/') + 1)))
+            throw std::runtime_error("cannot write " + picture);
+    }
     return 0;
 }
 

@@ -5,7 +5,6 @@
 namespace factory {
 
 int demoState(int argc, char** argv);
-int demoPlay(int argc, char** argv);
 int demoWavInfo(int argc, char** argv);
 
 } // namespace factory

@@ -12,7 +12,7 @@
 // measure: the same, measuring every preset again, and writes the sheet back to
 // SHEET; with --wav each preset's chord render goes to FOLDER.
 // Exit status 1 with a message on any fault of the table or the stores.
-// The main job's helpers (state, play, wavinfo) are described in FactoryDemo.cpp.
+// The main job's helpers (state, wavinfo) are described in FactoryDemo.cpp.
 #include "Lumvane/PlayerFileFrame.h"
 #include "tools/factory/FactoryDemo.h"
 #include "tools/factory/FactoryLibrary.h"
@@ -55,7 +55,7 @@ void writeIfChanged(const fs::path& path, const std::string& text)
 int usage()
 {
     std::fprintf(stderr, "usage: lumvane_factory build|measure TABLE SHEET OUT [--jobs N] [--wav FOLDER]\n"
-                         "       lumvane_factory state|play|wavinfo ... (see FactoryDemo.cpp)\n");
+                         "       lumvane_factory state|wavinfo ... (see FactoryDemo.cpp)\n");
     return 2;
 }
 
@@ -63,8 +63,6 @@ int run(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "state") == 0)
         return demoState(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "play") == 0)
-        return demoPlay(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "wavinfo") == 0)
         return demoWavInfo(argc, argv);
     if (argc < 5)

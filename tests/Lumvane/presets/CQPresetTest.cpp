@@ -149,6 +149,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "<Preset><PresetId id1=\"abc\" id2=\"12xyz\" ids=\"q\"/><paramsnap param=\"1\" val=\"oops\"/></Preset>",
                  true, "q", 0, 12, "", {"preset_user=yes"}, {}, {{1, 0.f}}, 0,
                  "<Preset><PresetId id1=\"0\" id2=\"12\" idj=\"\" ids=\"q\"/><paramsnap param=\"1\" val=\"0\"/></Preset>"},
+        // Numbers beyond every range are dropped as if missing; the rest of the preset stays.
+        ReadCase{"HugeNumbersReadAsMissing",
+                 "<Preset><PresetId id1=\"3\" id2=\"99999999999\" ids=\"h\"/>"
+                 "<PresetAttributes preset_name=\"Kept\"/><Parameter param1=\"2\" param2=\"-2147483649\"/>"
+                 "<paramsnap param=\"1\" val=\"1e9999999999\"/><paramsnap param=\"4294967297\" val=\"0.5\"/>"
+                 "<paramsnap param=\"3\" val=\"-1e400\"/><paramsnap param=\"5\" val=\"nan\"/>"
+                 "<paramsnap param=\"6\" val=\"1e-9999999999\"/><paramsnap param=\"7\" val=\" 0.75xyz\"/></Preset>",
+                 true, "h", 3, -1, "", {"preset_name=Kept", "preset_user=yes"}, {{2, -1}},
+                 {{5, 0.f}, {6, 0.f}, {7, 0.75f}}, 0,
+                 "<Preset><PresetId id1=\"3\" id2=\"-1\" idj=\"\" ids=\"h\"/><PresetAttributes preset_name=\"Kept\"/>"
+                 "<Parameter param1=\"2\" param2=\"-1\"/><paramsnap param=\"5\" val=\"0\"/>"
+                 "<paramsnap param=\"6\" val=\"0\"/><paramsnap param=\"7\" val=\"0.75\"/></Preset>"},
+        ReadCase{"HugeParam1IsALoadError",
+                 "<Preset><PresetId ids=\"p\"/><Parameter param1=\"1e9999999999999\" param2=\"1\"/>"
+                 "<Parameter param1=\"88888888888\" param2=\"4\"/></Preset>",
+                 true, "p", -1, -1, "", {"preset_user=yes"}, {{-1, 4}, {1, 1}}, {}, CQPreset::kErrorBadParameter,
+                 "<Preset><PresetId id1=\"-1\" id2=\"-1\" idj=\"\" ids=\"p\"/>"
+                 "<Parameter param1=\"-1\" param2=\"4\"/><Parameter param1=\"1\" param2=\"1\"/></Preset>"},
         ReadCase{"TextNeedingEscapesSurvives",
                  "<Preset><PresetId ids=\"F&amp;1\"/><PresetAttributes preset_name=\"A &lt;&amp;&gt; &quot;b&quot; \xc3\xa9\"/></Preset>",
                  true, "F&1", -1, -1, "", {"preset_name=A <&> \"b\" \xc3\xa9", "preset_user=yes"}, {}, {}, 0,

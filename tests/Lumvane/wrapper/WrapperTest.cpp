@@ -313,9 +313,37 @@ TEST_F(Adapter, MidiReachesTheNextRenderWithItsChannelAndFrame)
     ASSERT_EQ(MusicDeviceSysEx(u, sysex, sizeof sysex), noErr);
     AudioUnitRenderActionFlags flags = 0;
     ASSERT_EQ(render(u, 64, flags), noErr);
-    EXPECT_EQ(filter->lastMidi, (std::vector<std::pair<int, std::string>>{{3, "\xB0\x01\x40"}, {7, "\x93\x3C\x64"}}));
+    // System exclusive carries no frame: it comes at the start of the block.
+    EXPECT_EQ(filter->lastMidi, (std::vector<std::pair<int, std::string>>{
+                                    {0, "\xF0\x7E\x7F\x06\x01\xF7"}, {3, "\xB0\x01\x40"}, {7, "\x93\x3C\x64"}}));
     ASSERT_EQ(render(u, 64, flags), noErr);
     EXPECT_TRUE(filter->lastMidi.empty()); // each block's MIDI is used once
+}
+
+TEST_F(Adapter, OnlyWholeSysExWithinTheBufferIsKept)
+{
+    AudioUnit u = openUnit();
+    ASSERT_EQ(AudioUnitInitialize(u), noErr);
+    const UInt8 unfinished[] = {0xF0, 0x7E, 0x7F, 0x06};
+    const UInt8 notSysEx[] = {0x90, 0x3C, 0x64, 0xF7};
+    EXPECT_EQ(MusicDeviceSysEx(u, unfinished, sizeof unfinished), noErr);
+    EXPECT_EQ(MusicDeviceSysEx(u, notSysEx, sizeof notSysEx), noErr);
+    EXPECT_EQ(MusicDeviceSysEx(u, nullptr, 6), noErr);
+    std::vector<UInt8> huge(70000, 0x01);
+    huge.front() = 0xF0;
+    huge.back() = 0xF7;
+    EXPECT_EQ(MusicDeviceSysEx(u, huge.data(), static_cast<UInt32>(huge.size())), noErr);
+    std::vector<UInt8> large(20000, 0x02);
+    large.front() = 0xF0;
+    large.back() = 0xF7;
+    for (int i = 0; i < 4; ++i)
+        MusicDeviceSysEx(u, large.data(), static_cast<UInt32>(large.size()));
+    AudioUnitRenderActionFlags flags = 0;
+    ASSERT_EQ(render(u, 32, flags), noErr);
+    const auto& midi = lastRecordingFilter()->lastMidi;
+    ASSERT_EQ(midi.size(), 3u) << "three of 20000 bytes fit the 64 KB buffer";
+    for (const auto& event : midi)
+        EXPECT_EQ(event.second, std::string(large.begin(), large.end()));
 }
 
 TEST_F(Adapter, AProcessorThatWantsNoMidiGetsNone)

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace modules_test;
@@ -61,8 +62,9 @@ constexpr int kNbConfigs = sizeof(kConfigs) / sizeof(kConfigs[0]);
 class CBancGroupe
 {
 public:
-    explicit CBancGroupe(int nombre)
-        : mGarde(44100.0f), mPool(NouveauPool()), mNombre(nombre), mSeuls(new CFiltrage[nombre]),
+    // Filter i takes configuration configs[i % configs.size()] (every one when empty).
+    explicit CBancGroupe(int nombre, std::vector<int> configs = {})
+        : mGarde(44100.0f), mPool(NouveauPool()), mNombre(nombre), mConfigs(std::move(configs)), mSeuls(new CFiltrage[nombre]),
           mGroupe(new CFiltrage[nombre]), mTravail(static_cast<size_t>(nombre) * 64),
           mEspace(std::make_unique<CFiltrage::CEspaceGroupe>())
     {
@@ -154,7 +156,7 @@ private:
 
     void Prepare(CFiltrage& f, int i)
     {
-        const SConfig& c = kConfigs[i % kNbConfigs];
+        const SConfig& c = kConfigs[mConfigs.empty() ? i % kNbConfigs : mConfigs[static_cast<size_t>(i) % mConfigs.size()]];
         f.Init(44100.0f, mPool.get());
         f.set_Type(c.type);
         f.SetFilterMode(c.mode);
@@ -201,6 +203,7 @@ private:
     CGardeFreqEch mGarde;
     std::unique_ptr<CBufferPoolAudio> mPool;
     int mNombre;
+    std::vector<int> mConfigs;
     std::unique_ptr<CFiltrage[]> mSeuls;
     std::unique_ptr<CFiltrage[]> mGroupe;
     std::vector<float> mTravail;
@@ -258,6 +261,27 @@ TEST_P(FiltrageGroupeTest, GroupedBlocksEqualFilterByFilterBlocks)
         banc.Compare(b);
         if (HasFatalFailure())
             return;
+    }
+}
+
+// Every number of sounding ladders, so that the empty lanes of the last kernel step
+// start at every lane (odd ones included: 1, 5, 9 ... ladders on the 256-bit kernel),
+// and one past a full group.
+TEST_P(FiltrageGroupeTest, AnyNumberOfLaddersEqualsFilterByFilter)
+{
+    const std::vector<int> ladders = {0, 1, 2, 3, 4, 5, 11, 12}; // low-pass ladders only
+    for (int nombre = 1; nombre <= CFiltrage::kMaxGroupe + 1; ++nombre)
+    {
+        SCOPED_TRACE(testing::Message() << nombre << " ladders");
+        CBancGroupe banc(nombre, ladders);
+        for (int b = 0; b < 4; ++b)
+        {
+            banc.Sources(b);
+            banc.Bloc();
+            banc.Compare(b);
+            if (HasFatalFailure())
+                return;
+        }
     }
 }
 

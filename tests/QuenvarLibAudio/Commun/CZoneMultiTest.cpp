@@ -344,6 +344,70 @@ TEST_F(ZoneTest, AssignmentLimitAndRemoval)
     EXPECT_EQ(c.Index(), 1);
 }
 
+// A zone that loses every voice while a key is held: the voices leave with their gates
+// closed, the release still frees the key, and when the voices come back nothing sounds
+// until the key is pressed again. Argument: the play mode.
+class ZoneSansVoixTest : public ZoneTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ZoneSansVoixTest, AZoneWithoutVoicesStillReleasesItsKeys)
+{
+    CClavier& c = mZones->Clavier(0);
+    c.ModeJeux(GetParam());
+    Voix(0, 2);
+    On(60);
+    ASSERT_TRUE(Gate(0) || Gate(1));
+    mZones->DeAffecteVoie(0, 0);
+    mZones->DeAffecteVoie(0, 1);
+    Bloc();
+    EXPECT_FALSE(Gate(0));
+    EXPECT_FALSE(Gate(1));
+    Off(60);
+    EXPECT_EQ(c.NbNotes(), 0);
+    EXPECT_EQ(c.AgeNote(60), -1);
+    Voix(0, 2);
+    Bloc();
+    EXPECT_FALSE(Gate(0));
+    EXPECT_FALSE(Gate(1));
+    On(60);
+    EXPECT_TRUE(Gate(0) || Gate(1));
+    Off(60);
+    Bloc();
+    EXPECT_FALSE(Gate(0));
+    EXPECT_FALSE(Gate(1));
+    EXPECT_EQ(c.NbJoue(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ZoneSansVoixTest, ::testing::Range(0, 6));
+
+// A voice taken out of the middle of a zone: it stops, and the later voices keep the
+// notes they play, so each release reaches its own voice. The key the removed voice
+// played is still held: the next voice set free resumes it.
+TEST_F(ZoneTest, RemovingAVoiceKeepsTheOthersOnTheirNotes)
+{
+    Voix(0, 3);
+    mZones->Clavier(0).ModeJeux(1); // first free: voice 0, 1, 2 in turn
+    On(60);
+    On(62);
+    On(64);
+    mZones->DeAffecteVoie(0, 1);
+    Bloc();
+    EXPECT_FALSE(Gate(1));
+    EXPECT_TRUE(Gate(0));
+    EXPECT_TRUE(Gate(2));
+    Off(64);
+    EXPECT_TRUE(Gate(2));
+    EXPECT_NEAR(Note(2), 62.0f, 1e-4f);
+    EXPECT_NEAR(Note(0), 60.0f, 1e-4f);
+    Off(62);
+    EXPECT_FALSE(Gate(2));
+    EXPECT_TRUE(Gate(0));
+    Off(60);
+    EXPECT_FALSE(Gate(0));
+    EXPECT_EQ(mZones->Clavier(0).NbNotes(), 0);
+}
+
 TEST_F(ZoneTest, ControllersSmoothWithTheirCoefficients)
 {
     Buffer_Audio* bend = mZones->GetAdrOutput(1, 0);

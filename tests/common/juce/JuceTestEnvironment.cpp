@@ -4,7 +4,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <X11/Xlib.h>
+#include "platform/x11/BareXServer.h"
 
 #include <atomic>
 #include <cstdio>
@@ -21,27 +21,11 @@ int reportXError(Display*, XErrorEvent* event)
 }
 
 // The framework installs its own X error handler only in stand-alone
-// applications, and looks some window-manager atoms up "if they exist": on a
-// bare X server (xvfb-run, no window manager) the first window then dies of
-// BadAtom. Interning the atoms and keeping one connection open (so the server
-// does not reset and forget them) gives windows the server they expect.
+// applications: errors are reported and ignored here.
 void prepareBareXServer()
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        return;
-    static Display* keeper = XOpenDisplay(nullptr);
-    if (keeper == nullptr)
-        return;
-    XSetErrorHandler(reportXError);
-    const char* atoms[] = {
-        "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
-        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE",
-        "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE", "_NET_WM_ALLOWED_ACTIONS",
-        "_MOTIF_WM_HINTS", "_NET_FRAME_EXTENTS", "_NET_WORKAREA",
-    };
-    for (const char* name : atoms)
-        XInternAtom(keeper, name, False);
-    XSync(keeper, False);
+    if (platform::x11::prepareBareXServer())
+        XSetErrorHandler(reportXError);
 }
 
 class JuceEnvironment : public ::testing::Environment

@@ -27,9 +27,21 @@ public:
     std::deque<int> menuAnswers;
     std::function<void()> duringModalLoop;
 
+    // A file chooser shown: open (save false) or save.
+    struct FileRequest
+    {
+        bool save;
+        juce::String title;
+        juce::File initial;
+        juce::String patterns;
+        bool warnAboutOverwriting;
+    };
+
     std::vector<Alert> alerts;
     std::vector<juce::String> fileTitles;
+    std::vector<FileRequest> fileRequests;
     int menusShown = 0;
+    std::vector<juce::PopupMenu> menus; // every menu shown, in order
 
     int showAlert(platform::dialogs::Icon icon, const juce::String& title, const juce::String& message,
                   const juce::StringArray& buttons) override
@@ -40,21 +52,26 @@ public:
         return pop(alertAnswers, -1);
     }
 
-    std::optional<juce::File> chooseFileToOpen(const juce::String& title, const juce::File&, const juce::String&) override
+    std::optional<juce::File> chooseFileToOpen(const juce::String& title, const juce::File& initial,
+                                               const juce::String& patterns) override
     {
         fileTitles.push_back(title);
+        fileRequests.push_back({false, title, initial, patterns, false});
         return pop(fileAnswers, std::optional<juce::File>());
     }
 
-    std::optional<juce::File> chooseFileToSave(const juce::String& title, const juce::File&, const juce::String&, bool) override
+    std::optional<juce::File> chooseFileToSave(const juce::String& title, const juce::File& initial,
+                                               const juce::String& patterns, bool warnAboutOverwriting) override
     {
         fileTitles.push_back(title);
+        fileRequests.push_back({true, title, initial, patterns, warnAboutOverwriting});
         return pop(fileAnswers, std::optional<juce::File>());
     }
 
-    int showMenu(const juce::PopupMenu&, juce::Component*) override
+    int showMenu(const juce::PopupMenu& menu, juce::Component*) override
     {
         ++menusShown;
+        menus.push_back(menu);
         return pop(menuAnswers, 0);
     }
 

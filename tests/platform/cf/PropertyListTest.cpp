@@ -66,6 +66,80 @@ TEST(PropertyList, DictionaryRetainsValuesAndReplacesEqualKeys)
         CFRelease(o);
 }
 
+// Large dictionaries find their keys through an index: growing, replacing and
+// removing keep it in step with the entries and their order.
+TEST(PropertyList, LargeDictionariesKeepOrderAndFindEveryKey)
+{
+    CFMutableDictionaryRef d = CFDictionaryCreateMutable();
+    const auto key = [](int i) { return CFStringCreateWithCString(("k" + std::to_string(i)).c_str()); };
+    const auto number = [](std::int64_t v) { return CFNumberCreate(kCFNumberSInt64Type, &v); };
+    const auto valueOf = [&](int i) {
+        CFStringRef k = key(i);
+        std::int64_t v = -1;
+        CFNumberRef n = CFDictionaryGetValue(d, k);
+        CFRelease(k);
+        return n != nullptr && CFNumberGetValue(n, kCFNumberSInt64Type, &v) ? v : -1;
+    };
+    const auto set = [&](int i, std::int64_t v) {
+        CFStringRef k = key(i);
+        CFNumberRef n = number(v);
+        CFDictionarySetValue(d, k, n);
+        CFRelease(k);
+        CFRelease(n);
+    };
+    const auto remove = [&](int i) {
+        CFStringRef k = key(i);
+        CFDictionaryRemoveValue(d, k);
+        CFRelease(k);
+    };
+    for (int i = 0; i < 100; ++i)
+        set(i, i);
+    for (int i = 0; i < 100; i += 3)
+        set(i, 1000 + i); // replaced in place
+    for (int i = 1; i < 100; i += 3)
+        remove(i);
+    ASSERT_EQ(CFDictionaryGetCount(d), 67);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(valueOf(i), i % 3 == 1 ? -1 : i % 3 == 0 ? 1000 + i : i) << i;
+    // Insertion order without the removed keys; a key added again comes last.
+    set(1, 7);
+    std::vector<std::string> order;
+    for (CFIndex i = 0; i < CFDictionaryGetCount(d); ++i)
+        order.push_back(CFStringGetCStringPtr(LvCFDictionaryGetKeyAtIndex(d, i)));
+    ASSERT_EQ(order.size(), 68u);
+    EXPECT_EQ(order[0], "k0");
+    EXPECT_EQ(order[1], "k2");
+    EXPECT_EQ(order[2], "k3");
+    EXPECT_EQ(order.back(), "k1");
+    // Shrunk back to a few entries, then grown again.
+    for (int i = 0; i < 100; ++i)
+        if (i != 5)
+            remove(i);
+    EXPECT_EQ(CFDictionaryGetCount(d), 1);
+    EXPECT_EQ(valueOf(5), 5);
+    for (int i = 200; i < 240; ++i)
+        set(i, i);
+    EXPECT_EQ(valueOf(5), 5);
+    EXPECT_EQ(valueOf(239), 239);
+    EXPECT_EQ(valueOf(1), -1);
+
+    // Read back from its serialised form, where a duplicate key is refused.
+    CFDataRef bytes = CFPropertyListCreateData(d);
+    CFPropertyListRef back = CFPropertyListCreateWithData(bytes, nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(CFEqual(d, back));
+    std::string doubled = bytesOf(bytes);
+    const std::string k200 = std::string("\x04\0\0\0k200", 8);
+    const std::string k201 = std::string("\x04\0\0\0k201", 8);
+    doubled.replace(doubled.find(k201), k201.size(), k200);
+    CFDataRef damaged = dataOf(doubled);
+    const char* why = nullptr;
+    EXPECT_EQ(CFPropertyListCreateWithData(damaged, &why), nullptr);
+    EXPECT_STREQ(why, "duplicate key");
+    for (CFTypeRef o : {CFTypeRef(d), CFTypeRef(bytes), back, CFTypeRef(damaged)})
+        CFRelease(o);
+}
+
 TEST(PropertyList, AccessorsAnswerNothingForOtherTypes)
 {
     CFStringRef s = CFStringCreateWithCString("text");

@@ -1,16 +1,18 @@
 // The host driving the probe component end to end: as a command-line tool in
 // processes of its own, and in this process through its library.
-#include "RenderHooks.h"
-#include "common/AllocCounter.h"
-#include "common/TempFolders.h"
+#include "HostTestSupport.h"
+#include "SliceCounts.h"
+#include "FolderNames.h"
+#include "SmfBuilder.h"
 #include "tools/auhost/AuHost.h"
 #include "tools/auhost/HostView.h"
 #include "tools/auhost/probe/ProbeReport.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <smf.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -25,101 +27,25 @@
 
 namespace {
 
+using namespace host_test;
 using testing_support::TempFolders;
 
-const std::string kHost = AUHOST_PATH;
 const std::string kProbe = PROBE_PATH;
-
-struct HostRun
-{
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-HostRun runHost(const TempFolders& folders, const std::string& arguments)
-{
-    const std::string out = folders.root() + "/stdout.txt";
-    const std::string err = folders.root() + "/stderr.txt";
-    const std::string command = "'" + kHost + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-    const int status = std::system(command.c_str());
-    HostRun run;
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = TempFolders::readFile(out);
-    run.err = TempFolders::readFile(err);
-    return run;
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// Index of the first line equal to `line` (or starting with it), -1 when absent.
-int lineIndex(const std::vector<std::string>& all, const std::string& line, bool prefix = false)
-{
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (prefix ? all[i].rfind(line, 0) == 0 : all[i] == line)
-            return static_cast<int>(i);
-    return -1;
-}
-
-struct Wav
-{
-    int rate = 0;
-    int channels = 0;
-    std::vector<float> left, right;
-};
-
-Wav readWav(const std::string& path)
-{
-    Wav wav;
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        return wav;
-    wav.rate = info.samplerate;
-    wav.channels = info.channels;
-    std::vector<float> frames(static_cast<std::size_t>(info.frames) * info.channels);
-    sf_readf_float(file, frames.data(), info.frames);
-    sf_close(file);
-    for (sf_count_t i = 0; i < info.frames; ++i)
-    {
-        wav.left.push_back(frames[static_cast<std::size_t>(i * info.channels)]);
-        wav.right.push_back(frames[static_cast<std::size_t>(i * info.channels + info.channels - 1)]);
-    }
-    return wav;
-}
-
-double rms(const std::vector<float>& s, std::size_t from, std::size_t to)
-{
-    double sum = 0;
-    for (std::size_t i = from; i < to && i < s.size(); ++i)
-        sum += static_cast<double>(s[i]) * s[i];
-    return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
-}
-
-double peak(const std::vector<float>& s)
-{
-    double p = 0;
-    for (float v : s)
-        p = std::max(p, static_cast<double>(std::fabs(v)));
-    return p;
-}
 
 // ---- the command-line host ------------------------------------------------------
 
 class HostTool : public testing_support::TempFoldersTest
 {
 protected:
-    HostRun host(const std::string& arguments) { return runHost(folders, arguments); }
+    HostRun host(const std::string& arguments, const std::string& before = "")
+    {
+        return runHost(folders, arguments, before);
+    }
     std::string path(const std::string& name) const { return folders.root() + "/" + name; }
+    std::string quoted(const std::string& name) const { return "'" + path(name) + "'"; }
+
+    // What the test put in its temporary folder.
+    std::set<std::string> names() const { return host_test::folderNames(folders.root(), {"config", "data", "stdout.txt", "stderr.txt"}); }
 };
 
 TEST_F(HostTool, DiscoveryShowsWhatTheUnitPublishes)
@@ -150,7 +76,7 @@ TEST_F(HostTool, ParameterIdsBeyondTheListAreInvalid)
     {
         const HostRun run = host("'" + kProbe + "' " + command);
         EXPECT_EQ(run.code, 1) << command;
-        EXPECT_TRUE(contains(run.out, "failed: -10878")) << command << ": " << run.out;
+        EXPECT_TRUE(contains(run.err, "failed: -10878")) << command << ": " << run.err;
     }
 }
 
@@ -176,15 +102,9 @@ TEST_F(HostTool, NoteScriptRendersToAWaveFile)
 TEST_F(HostTool, MidiFileRendersItsNotes)
 {
     const std::string mid = path("tune.mid");
-    {
-        smf_t* smf = smf_new();
-        smf_track_t* track = smf_track_new();
-        smf_add_track(smf, track);
-        smf_track_add_event_seconds(track, smf_event_new_from_bytes(0x90, 64, 100), 0.25);
-        smf_track_add_event_seconds(track, smf_event_new_from_bytes(0x80, 64, 0), 0.5);
-        ASSERT_EQ(smf_save(smf, mid.c_str()), 0);
-        smf_delete(smf);
-    }
+    // 0.25 s and 0.5 s at 120 beats per minute and 96 ticks per quarter note.
+    using namespace smf_builder;
+    folders.writeFile("tune.mid", header(0, 1, 96) + track(event(48, {0x90, 64, 100}) + event(48, {0x80, 64, 0})));
     const std::string wav = path("tune.wav");
     const HostRun run = host("'" + kProbe + "' render '" + wav + "' 1.0 --midi-file '" + mid + "'");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
@@ -214,7 +134,187 @@ TEST_F(HostTool, StateSavedInOneProcessIsRestoredInAnother)
     folders.writeFile("damaged.state", bytes);
     const HostRun damaged = host("'" + kProbe + "' set 0 0.5 restore '" + path("damaged.state") + "'");
     EXPECT_EQ(damaged.code, 1);
-    EXPECT_TRUE(contains(damaged.out, "is not a saved state")) << damaged.out;
+    EXPECT_TRUE(contains(damaged.err, "is not a saved state")) << damaged.err;
+}
+
+TEST_F(HostTool, SaveReplacesOnlyARegularFileAndFollowsNoLink)
+{
+    folders.writeFile("victim", "untouched");
+    // A link waiting where a predictable temporary file would go.
+    ASSERT_EQ(symlink(path("victim").c_str(), path("state.tmp").c_str()), 0);
+    const HostRun save = host("'" + kProbe + "' set 0 0.25 save " + quoted("state"));
+    ASSERT_EQ(save.code, 0) << save.out << save.err;
+    EXPECT_EQ(TempFolders::readFile(path("victim")), "untouched");
+    struct stat status{};
+    ASSERT_EQ(lstat(path("state").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(TempFolders::readFile(path("state")).substr(0, 4), "LVPL");
+    EXPECT_EQ(names(), (std::set<std::string>{"victim", "state.tmp", "state"}));
+
+    // Targets that are not regular files stay as they are.
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(path("folder").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("/dev/null", path("device").c_str()), 0);
+    ASSERT_EQ(symlink(path("victim").c_str(), path("link").c_str()), 0);
+    for (const std::string target : {"fifo", "folder", "device", "link"})
+    {
+        struct stat before{};
+        ASSERT_EQ(lstat(path(target).c_str(), &before), 0);
+        const HostRun run = host("'" + kProbe + "' save " + quoted(target));
+        EXPECT_EQ(run.code, 1) << target << ": " << run.out << run.err;
+        EXPECT_TRUE(contains(run.err, "will not replace " + path(target) + ": it is a")) << run.err;
+        struct stat after{};
+        ASSERT_EQ(lstat(path(target).c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode) << target;
+        EXPECT_EQ(after.st_ino, before.st_ino) << target;
+    }
+    EXPECT_EQ(TempFolders::readFile(path("victim")), "untouched");
+
+    // A write that fails (no room for any byte, not even for the host's
+    // messages) keeps the old file.
+    const std::string old = TempFolders::readFile(path("state"));
+    const HostRun full = host("'" + kProbe + "' set 0 0.75 save " + quoted("state"), "trap '' XFSZ; ulimit -f 0");
+    EXPECT_EQ(full.code, 1);
+    EXPECT_EQ(TempFolders::readFile(path("state")), old);
+    EXPECT_EQ(names(), (std::set<std::string>{"victim", "state.tmp", "state", "fifo", "folder", "device", "link"}));
+}
+
+TEST_F(HostTool, PathsThatAreNotRegularFilesAreRefusedWithoutWaiting)
+{
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(path("folder").c_str(), 0700), 0);
+    const std::string probe = "'" + kProbe + "' ";
+    const struct
+    {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {quoted("fifo") + " info", "cannot load " + path("fifo") + ": it is a FIFO, not a regular file"},
+        {quoted("folder") + " info", "cannot load " + path("folder") + ": it is a folder, not a regular file"},
+        {probe + "restore " + quoted("fifo"), "cannot read " + path("fifo") + ": it is a FIFO"},
+        {probe + "render " + quoted("out.wav") + " 0.1 --script-file " + quoted("fifo"), "cannot read " + path("fifo")},
+        {probe + "render " + quoted("out.wav") + " 0.1 --midi-file " + quoted("fifo"), "cannot read " + path("fifo")},
+        {probe + "render " + quoted("fifo") + " 0.1", "will not replace " + path("fifo")},
+        {probe + "restore /dev/zero", "cannot read /dev/zero: it is a device"},
+    };
+    for (const auto& c : cases)
+    {
+        const HostRun run = host(c.arguments);
+        EXPECT_EQ(run.code, 1) << c.arguments << "\n" << run.out << run.err;
+        EXPECT_TRUE(contains(run.err, c.message)) << c.arguments << "\n" << run.err;
+    }
+}
+
+TEST_F(HostTool, ComponentsAreCheckedBeforeTheyAreLoaded)
+{
+    const std::string whole = TempFolders::readFile(kProbe);
+    ASSERT_GT(whole.size(), 100000u);
+    folders.writeFile("half.so", whole.substr(0, whole.size() / 2));
+    folders.writeFile("tail-cut.so", whole.substr(0, whole.size() - 10));
+    folders.writeFile("header-only.so", whole.substr(0, 64));
+    folders.writeFile("text.so", "not a library at all\n");
+    for (const std::string name : {"half.so", "tail-cut.so", "header-only.so"})
+    {
+        const HostRun run = host(quoted(name) + " info");
+        EXPECT_EQ(run.code, 1) << name << ": " << run.out << run.err;
+        EXPECT_TRUE(contains(run.err, "cannot load " + path(name) + ": it is truncated (")) << run.err;
+    }
+    const HostRun text = host(quoted("text.so") + " info");
+    EXPECT_EQ(text.code, 1);
+    EXPECT_TRUE(contains(text.err, "it is not an ELF shared library")) << text.err;
+
+    // A bare name is a file in the current folder, not a name the loader searches for.
+    folders.writeFile("P.so", whole);
+    ASSERT_EQ(chmod(path("P.so").c_str(), 0755), 0);
+    const HostRun bare = host("P.so info", "cd '" + folders.root() + "'");
+    EXPECT_EQ(bare.code, 0) << bare.out << bare.err;
+    EXPECT_GE(lineIndex(lines(bare.out), "version 0x00020500"), 0) << bare.out;
+    const HostRun absent = host("libc.so.6 info", "cd '" + folders.root() + "'");
+    EXPECT_EQ(absent.code, 1);
+    EXPECT_TRUE(contains(absent.err, "cannot load ./libc.so.6: No such file or directory")) << absent.err;
+}
+
+TEST_F(HostTool, DamagedMidiFilesAreRefusedPlainly)
+{
+    using namespace smf_builder;
+    const std::string note = event(0, {0x90, 60, 100}) + event(96, {0x80, 60, 0});
+    const std::string good = header(0, 1, 96) + track(note);
+    std::string longTrack = good;
+    longTrack[21] = 0x7F; // the track's length runs past the end of the file
+    const struct
+    {
+        const char* name;
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {"cut.mid", good.substr(0, good.size() - 3), "past the end of the file"},
+        {"no-end.mid", header(0, 1, 96) + chunk("MTrk", note), "track 1 of 1 has no end-of-track event"},
+        {"long-track.mid", longTrack, "past the end of the file"},
+        {"escape.mid", header(0, 1, 96) + track(event(0, {0xF7, 0x7F, 0x01})), "runs past the end of the track"},
+        {"smpte.mid", header(0, 1, 0xE250) + track(note), "SMPTE time division is not supported"},
+    };
+    for (const auto& c : cases)
+    {
+        folders.writeFile(c.name, c.file);
+        const HostRun run = host("'" + kProbe + "' render " + quoted("out.wav") + " 0.5 --midi-file " + quoted(c.name));
+        EXPECT_EQ(run.code, 1) << c.name << ": " << run.out << run.err;
+        EXPECT_TRUE(contains(run.err, "auhost: cannot read MIDI file " + path(c.name) + ": ")) << run.err;
+        EXPECT_TRUE(contains(run.err, c.message)) << run.err;
+        EXPECT_FALSE(TempFolders::exists(path("out.wav"))) << c.name;
+    }
+    // An escape within its track is skipped.
+    folders.writeFile("escape-ok.mid", header(0, 1, 96) + track(event(0, {0xF7, 0x02, 0xF3, 0x01}) + note));
+    const HostRun ok = host("'" + kProbe + "' render " + quoted("out.wav") + " 0.5 --midi-file " + quoted("escape-ok.mid"));
+    EXPECT_EQ(ok.code, 0) << ok.out << ok.err;
+    EXPECT_TRUE(contains(ok.out, "events=2")) << ok.out;
+}
+
+TEST_F(HostTool, NumbersOutOfRangeAreRefused)
+{
+    const std::string probe = "'" + kProbe + "' ";
+    const std::string render = probe + "render " + quoted("out.wav") + " ";
+    const struct
+    {
+        std::string arguments;
+        int code;
+        std::string message;
+    } cases[] = {
+        {render + "1e300", 1, "render needs OUT.wav and SECONDS from 0 to 3600"},
+        {render + "3600.5", 1, "SECONDS from 0 to 3600"},
+        {render + "nan", 1, "SECONDS from 0 to 3600"},
+        {render + "-1", 1, "SECONDS from 0 to 3600"},
+        {render + "0.1 --script '1e300 on 60'", 1, "times run from 0 to 3600 seconds"},
+        {render + "0.1 --script '0 tempo 0.001'", 1, "tempo takes 1 to 999 beats per minute"},
+        {render + "0.1 --script '0 set 0 1e300'", 1, "script entry 1"},
+        {render + "0.1 --script '0 sig 99999999999/4'", 1, "script entry 1"},
+        {probe + "play 1e9", 1, "play needs SECONDS from 0 to 3600"},
+        {probe + "view 4000", 1, "view needs SECONDS from 0 to 3600"},
+        {probe + "pump -1", 1, "pump needs MILLISECONDS"},
+        {probe + "pump 99999999999", 1, "pump needs MILLISECONDS"},
+        {probe + "set 0 1e300", 1, "set needs a value"},
+        {probe + "get -1", 1, "get needs a parameter id"},
+        {probe + "midi 90 3C 100", 1, "midi needs three hex bytes"},
+        {probe + "play 0.1 --midi-port 99999999999999", 1, "--midi-port takes a port number"},
+        {"--tempo 0.001 " + probe + "info", 2, "--tempo takes 1 to 999 beats per minute"},
+        {"--tempo 1000 " + probe + "info", 2, "--tempo takes 1 to 999"},
+        {"--rate 1e300 " + probe + "info", 2, "--rate takes 1000 to 384000"},
+        {"--frames -1 " + probe + "info", 2, "--frames takes 1 to 16384"},
+        {"--frames 18446744073709551617 " + probe + "info", 2, "--frames takes 1 to 16384"},
+        {"--channels 0 " + probe + "info", 2, "--channels takes 1 to 8"},
+        {"--timesig 4/0 " + probe + "info", 2, "--timesig takes N/D"},
+        {"--timesig 99999999999/4 " + probe + "info", 2, "--timesig takes N/D"},
+        {"--timesig 4/4x " + probe + "info", 2, "--timesig takes N/D"},
+        {"--smpte -1 " + probe + "info", 2, "--smpte takes a type number"},
+    };
+    for (const auto& c : cases)
+    {
+        const HostRun run = host(c.arguments);
+        EXPECT_EQ(run.code, c.code) << c.arguments << "\n" << run.out << run.err;
+        EXPECT_TRUE(contains(run.err, c.message)) << c.arguments << "\n" << run.err;
+    }
+    // The bounds themselves are taken.
+    const HostRun slow = host("--tempo 1 --timesig 64/64 " + render + "0.05 --script '0.05 tempo 999'");
+    EXPECT_EQ(slow.code, 0) << slow.out << slow.err;
 }
 
 TEST_F(HostTool, LivePlaySaysPlainlyWhenThereIsNoSoundCard)
@@ -225,20 +325,6 @@ TEST_F(HostTool, LivePlaySaysPlainlyWhenThereIsNoSoundCard)
                 || contains(run.out, "playing live"))
         << run.out;
     EXPECT_TRUE(contains(run.out, "version 0x00020500")); // the run goes on
-}
-
-bool readPng(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgb)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    rgb.resize(PNG_IMAGE_SIZE(image));
-    const bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return ok;
 }
 
 TEST_F(HostTool, ViewOpenedTwiceReplacesItsEditorAndShowsIt)
@@ -284,16 +370,8 @@ TEST_F(HostTool, ViewOpenedTwiceReplacesItsEditorAndShowsIt)
         colours.insert((rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2]);
     EXPECT_GT(colours.size(), 50u) << "the editor did not paint";
     // The title is drawn in light text on the dark top of the gradient.
-    const auto brightness = [&](int x, int y) {
-        const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-        return p[0] + p[1] + p[2];
-    };
-    int lightPixels = 0;
-    for (int y = 18; y < 44; ++y)
-        for (int x = 20; x < 180; ++x)
-            lightPixels += brightness(x, y) > 600 ? 1 : 0;
-    EXPECT_GT(lightPixels, 100);
-    EXPECT_LT(brightness(5, 5), 300);
+    EXPECT_GT(countBrighter(rgb, width, 20, 18, 180, 44, 600), 100);
+    EXPECT_LT(brightness(rgb, width, 5, 5), 300);
 }
 
 TEST_F(HostTool, ViewThatOutlivesItsUnitLetsGoFirst)
@@ -367,41 +445,13 @@ TEST_F(HostInProcess, RenderAllocatesNothingAndTakesOnlyTheCallbackLock)
     ASSERT_TRUE(parseScript("0 on 60 100; 0.3 on 64 90; 0.5 cc 1 20; 0.9 cc 1 90; 1.0 set 1 0.5; 1.2 off 60; "
                             "1.5 bend 9000; 2 off 64; 2.2 on 67 80; 2.6 midi B0 7B 00",
                             request.events, error)) << error;
-    std::size_t slices = 0, heapCalls = 0, operatorNews = 0, worstLocks = 0, fewestLocks = 1000;
-    std::optional<testing_support::AllocationScope> scope;
-    std::size_t heapAtStart = 0, locksAtStart = 0;
-    request.sliceHook = [&](bool before) {
-        if (before)
-        {
-            heapAtStart = render_hooks::heapCalls();
-            locksAtStart = render_hooks::mutexLocks();
-            scope.emplace();
-            render_hooks::arm(true);
-            return;
-        }
-        render_hooks::arm(false);
-        const std::size_t news = scope->count();
-        scope.reset();
-        // The first slices may still warm up lazily created things.
-        if (++slices <= 4)
-            return;
-        operatorNews += news;
-        heapCalls += render_hooks::heapCalls() - heapAtStart;
-        const std::size_t locks = render_hooks::mutexLocks() - locksAtStart;
-        worstLocks = std::max(worstLocks, locks);
-        fewestLocks = std::min(fewestLocks, locks);
-    };
+    CSliceCounts counts;
+    request.sliceHook = counts.hook();
     std::vector<float> left, right;
     ASSERT_EQ(host->render(request, left, right), noErr);
-    ASSERT_GT(slices, 200u);
+    ASSERT_GT(counts.slices, 200u);
     EXPECT_GT(peak(left), 0.05);
-    EXPECT_EQ(operatorNews, 0u);
-    if (render_hooks::available())
-    {
-        EXPECT_EQ(heapCalls, 0u);
-        EXPECT_EQ(worstLocks, 1u) << "a lock besides the callback lock";
-        EXPECT_EQ(fewestLocks, 1u);
-    }
+    EXPECT_RENDER_THREAD_WAS_CLEAN(counts);
     EXPECT_EQ(report().midiEventsReceived, 9); // every event but the automation
 }
 

@@ -1,5 +1,6 @@
 // Note events, play-mode and glide changes, zone assignments and blocks in any order:
-// nothing may crash, and once every key is released (in one flood) no zone holds a key.
+// nothing may crash, and once every key is released (in one flood) no zone holds a key
+// and no voice's gate is open.
 #include "QuenvarLibAudio/Commun/CSynthetiseur.h"
 
 #include <cstddef>
@@ -84,5 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int n = 0; n < 128; ++n)
             Verifie(z.Clavier(k).AgeNote(n) == -1);
     }
+    for (int v = 0; v < 32; ++v)
+        Verifie(z.GateEnCours(v) == 0);
     return 0;
 }

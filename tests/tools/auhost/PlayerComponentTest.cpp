@@ -1,0 +1,289 @@
+// The player's component, Lumvane.so, in the project's host: with an empty
+// Application Support tree and with the stand-in engines installed; as the
+// command-line tool in processes of its own, and in this process with the render
+// thread's heap calls and locks counted.
+#include "HostTestSupport.h"
+#include "SliceCounts.h"
+#include "tools/auhost/AuHost.h"
+#include "tools/auhost/HostView.h"
+
+#include "Lumvane/presets/Encoder.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <set>
+#include <thread>
+
+namespace {
+
+using namespace host_test;
+
+const std::string kPlayer = PLAYER_PATH;
+const std::string kEngines = ENGINES_DIR;
+
+int countLines(const std::string& text, const std::string& prefix)
+{
+    int n = 0;
+    for (const std::string& line : lines(text))
+        n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+}
+
+class PlayerComponent : public testing_support::TempFoldersTest
+{
+protected:
+    HostRun host(const std::string& arguments) { return runHost(folders, arguments); }
+    std::string path(const std::string& name) const { return folders.root() + "/" + name; }
+
+    void installEngines()
+    {
+        namespace fs = std::filesystem;
+        const fs::path product = fs::path(folders.data()) / "Quenvar" / "Brimvale";
+        fs::create_directories(product);
+        for (const char* bundle : {"ambrel.plugin", "Cindral.plugin", "seltane.plugin", "dastrel.plugin", "zorvane.plugin"})
+            fs::copy_file(fs::path(kEngines) / bundle, product / bundle, fs::copy_options::overwrite_existing);
+    }
+
+    // User presets: "A Dastrel" (instrument 3) sorts before "B Ambrel" (instrument 0).
+    void writeUserPresets()
+    {
+        std::string xml = "<TessmoorUserPresets>";
+        const std::pair<int, const char*> presets[] = {{3, "A Dastrel"}, {0, "B Ambrel"}};
+        for (const auto& [instrument, name] : presets)
+        {
+            int id1 = 0, id2 = 0;
+            Encoder::getInstance()->encodePresetId(instrument, 0, 0, 0, id1, id2);
+            xml += "<Preset><PresetId id1=\"" + std::to_string(id1) + "\" id2=\"" + std::to_string(id2)
+                 + "\" idj=\"\" ids=\"U" + std::to_string(instrument) + "\"/><PresetAttributes preset_name=\"" + name
+                 + "\"/></Preset>";
+        }
+        folders.writeFile("config/Quenvar/Brimvale/user_presets.prefs", xml + "</TessmoorUserPresets>");
+    }
+};
+
+TEST_F(PlayerComponent, WithAnEmptyTreeFiveInstrumentsFailAndTheOutputIsSilent)
+{
+    const std::string wav = path("silent.wav");
+    const HostRun run = host("'" + kPlayer + "' info render '" + wav + "' 0.5 --script '0 on 60 100; 0.2 cc 1 90'");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(countLines(run.out, "Error loading "), 5) << run.out;
+    for (const char* name : {"Ambrel", "Cindral", "Seltane", "Dastrel", "zorvane"})
+        EXPECT_EQ(countLines(run.out, std::string("Error loading ") + name + " : -43"), 1) << name;
+    const auto out = lines(run.out);
+    EXPECT_GE(lineIndex(out, "parameters 17"), 0) << run.out;
+    EXPECT_GE(lineIndex(out, "channels in=0 out=2"), 0) << run.out;
+    // The mod wheel is told to the host; without an instrument it reads back 0.
+    EXPECT_GE(lineIndex(out, "notify param-change 15 0.000000"), 0) << run.out;
+    const Wav w = readWav(wav);
+    ASSERT_EQ(w.left.size(), 22050u);
+    EXPECT_EQ(peak(w.left), 0.0);
+    EXPECT_FALSE(contains(run.err, "JUCE Assertion failure")) << run.err;
+}
+
+TEST_F(PlayerComponent, TheInstrumentsStartOnceWhateverTheHostAsksFirst)
+{
+    const std::vector<std::string> firsts = {"get 0 init get 1", "init get 0", "list init"};
+    for (const std::string& commands : firsts)
+    {
+        const HostRun run = host("--no-init '" + kPlayer + "' " + commands);
+        ASSERT_EQ(run.code, 0) << commands << "\n" << run.out << run.err;
+        EXPECT_EQ(countLines(run.out, "Error loading Ambrel"), 1) << commands << "\n" << run.out;
+    }
+}
+
+// A host value on an instrument-3 preset reaches the engine parameter that Filter
+// Cutoff drives there, and reads back.
+TEST_F(PlayerComponent, WithTheStandInEnginesItPlaysAndItsParametersReachTheEngines)
+{
+    installEngines();
+    writeUserPresets();
+    const std::string wav = path("played.wav");
+    // Controller 21 is Next Preset: from no preset, the first of the list, "A Dastrel".
+    const HostRun run = host("'" + kPlayer + "' render '" + wav + "' 1.0 --script '0 cc 21 127; 0.1 on 60 100; 0.8 off 60'"
+                             " pump 300 render '" + path("second.wav") + "' 0.2 set 1 0.3 get 1");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(countLines(run.out, "Error loading "), 0) << run.out;
+    const auto out = lines(run.out);
+    EXPECT_GE(lineIndex(out, "value 1 0.300000"), 0) << run.out;
+    // The switch told the host every macro parameter.
+    for (int i = 0; i < 17; ++i)
+        EXPECT_GE(lineIndex(out, "notify param-change " + std::to_string(i) + " ", true), 0) << i << "\n" << run.out;
+    const Wav w = readWav(wav);
+    EXPECT_GT(peak(w.left), 0.01);
+}
+
+TEST_F(PlayerComponent, ItsStateIsSavedAndRestoredThroughTheHost)
+{
+    installEngines();
+    const std::string state = path("player.state");
+    const HostRun save = host("'" + kPlayer + "' set 0 0.25 save '" + state + "'");
+    ASSERT_EQ(save.code, 0) << save.out << save.err;
+    EXPECT_TRUE(TempFolders::exists(state));
+    const HostRun restore = host("'" + kPlayer + "' restore '" + state + "' get 0");
+    ASSERT_EQ(restore.code, 0) << restore.out << restore.err;
+    EXPECT_GE(lineIndex(lines(restore.out), "restored " + state), 0) << restore.out;
+}
+
+// The player's state chunk inside a saved class-info file.
+std::string chunkOf(const std::string& stateFile)
+{
+    const std::string bytes = TempFolders::readFile(stateFile);
+    CFDataRef data = CFDataCreate(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<CFIndex>(bytes.size()));
+    CFPropertyListRef state = CFPropertyListCreateWithData(data, nullptr);
+    CFRelease(data);
+    std::string chunk;
+    if (state != nullptr && CFGetTypeID(state) == CFDictionaryGetTypeID())
+        if (CFTypeRef blob = CFDictionaryGetValue(static_cast<CFDictionaryRef>(state), CFSTR("jucePluginState")))
+            if (CFGetTypeID(blob) == CFDataGetTypeID())
+                chunk.assign(reinterpret_cast<const char*>(CFDataGetBytePtr(static_cast<CFDataRef>(blob))),
+                             static_cast<std::size_t>(CFDataGetLength(static_cast<CFDataRef>(blob))));
+    if (state != nullptr)
+        CFRelease(state);
+    return chunk;
+}
+
+// A class-info file like `base` with `chunk` as the player's state.
+void writeWithChunk(const std::string& base, const std::string& chunk, const std::string& path)
+{
+    const std::string bytes = TempFolders::readFile(base);
+    CFDataRef data = CFDataCreate(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<CFIndex>(bytes.size()));
+    auto state = const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(CFPropertyListCreateWithData(data, nullptr)));
+    CFRelease(data);
+    ASSERT_NE(state, nullptr);
+    CFDataRef blob = CFDataCreate(reinterpret_cast<const std::uint8_t*>(chunk.data()), static_cast<CFIndex>(chunk.size()));
+    CFDictionarySetValue(state, CFSTR("jucePluginState"), blob);
+    CFRelease(blob);
+    CFDataRef out = CFPropertyListCreateData(state);
+    CFRelease(state);
+    TempFolders::writeFileAt(path, std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(out)),
+                                               static_cast<std::size_t>(CFDataGetLength(out))));
+    CFRelease(out);
+}
+
+// The chunk's header, then a zlib stream of the magic, the XML text and a NUL.
+std::string makeChunk(const std::string& xml)
+{
+    const std::string frame = std::string("\x13\x58\x62\x45", 4) + xml + '\0';
+    uLongf size = compressBound(static_cast<uLong>(frame.size()));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(frame.data()),
+              static_cast<uLong>(frame.size()), Z_DEFAULT_COMPRESSION);
+    packed.resize(size);
+    return std::string("\xAF\xBB\xC8\x01", 4) + packed;
+}
+
+// The XML text of a chunk's frame, empty when it has none.
+std::string textOf(const std::string& chunk)
+{
+    if (chunk.size() <= 4)
+        return {};
+    std::string frame(1 << 16, '\0');
+    uLongf size = static_cast<uLongf>(frame.size());
+    if (uncompress(reinterpret_cast<Bytef*>(frame.data()), &size, reinterpret_cast<const Bytef*>(chunk.data() + 4),
+                   static_cast<uLong>(chunk.size() - 4)) != Z_OK || size < 5)
+        return {};
+    return frame.substr(4, size - 5);
+}
+
+// A state saved in one process restores in a new one: the preset, the 17 values,
+// the tune and the performance values; the new process's own state then reads
+// the same.
+TEST_F(PlayerComponent, AStateSavedInOneProcessRestoresInAnother)
+{
+    installEngines();
+    writeUserPresets();
+    const std::string base = path("base.state"), crafted = path("crafted.state");
+    const std::string first = path("first.state"), second = path("second.state");
+    // Each process starts without the preferences of the one before (its last preset, its tune).
+    const auto removePreferences = [&] { std::filesystem::remove(folders.config() + "/Quenvar/Brimvale/plugin_demo.prefs"); };
+    ASSERT_EQ(host("'" + kPlayer + "' save '" + base + "'").code, 0);
+    std::string attributes = "preset_identifier=\"U3\"";
+    for (int i = 0; i < 17; ++i)
+        attributes += " " + std::to_string(i) + "=\"0." + std::to_string(i + 10) + "\"";
+    attributes += " tune=\"0.625\" preset_range=\"3\" preset_polyphony=\"5\" preset_polymode=\"1\" preset_step=\"2\""
+                  " preset_sync=\"-1\"";
+    writeWithChunk(base, makeChunk("<TessmoorChunk " + attributes + "/>"), crafted);
+
+    removePreferences();
+    const HostRun save = host("'" + kPlayer + "' restore '" + crafted + "' set 2 0.35 save '" + first + "'");
+    ASSERT_EQ(save.code, 0) << save.out << save.err;
+    const std::string saved = textOf(chunkOf(first));
+    ASSERT_FALSE(saved.empty());
+    for (const char* expected : {"preset_identifier=\"U3\"", " 2=\"0.349999994\"", " 3=\"0.129999995\"", " tune=\"0.625\"",
+                                 " preset_range=\"3\" preset_polyphony=\"5\" preset_polymode=\"1\" preset_step=\"2\""
+                                 " preset_sync=\"-1\""})
+        EXPECT_TRUE(contains(saved, expected)) << expected << "\n" << saved;
+
+    // A new process, started on no preset; the host reads the restored value too.
+    removePreferences();
+    const HostRun restore = host("'" + kPlayer + "' restore '" + first + "' get 2 save '" + second + "'");
+    ASSERT_EQ(restore.code, 0) << restore.out << restore.err;
+    EXPECT_GT(lineIndex(lines(restore.out), "value 2 0.350000"), lineIndex(lines(restore.out), "restored " + first))
+        << restore.out;
+    EXPECT_EQ(textOf(chunkOf(second)), saved);
+}
+
+TEST_F(PlayerComponent, TheViewShowsTheEditorPage)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display";
+    const std::string shot = path("view.png");
+    const HostRun run = host("'" + kPlayer + "' view 0.3 --twice --screenshot '" + shot + "'");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_GE(lineIndex(lines(run.out), "view pane 700 700"), 0) << run.out;
+    EXPECT_FALSE(contains(run.err, "JUCE Assertion failure")) << run.err;
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    ASSERT_TRUE(readPng(shot, width, height, rgb));
+    EXPECT_EQ(width, 700);
+    EXPECT_EQ(height, 700);
+    // The dark page, its title in light text on the bar at the top.
+    EXPECT_GT(countBrighter(rgb, width, 8, 4, 90, 20, 450), 40);
+    EXPECT_LT(brightness(rgb, width, 350, 400), 200);
+}
+
+// In this process: the render thread takes the callback lock once per slice and
+// calls the heap never, with a preset switch carried out while it renders.
+TEST_F(PlayerComponent, RenderingTakesOnlyTheCallbackLockAndNoHeapAcrossASwitch)
+{
+    installEngines();
+    writeUserPresets();
+    prepareDisplay(); // the start-up splash may open a window
+    CAuHost auHost{HostSettings()};
+    std::string error;
+    ASSERT_TRUE(auHost.load(kPlayer, error)) << error;
+    std::vector<std::string> notifications;
+    auHost.setNotificationSink([&](const std::string& line) { notifications.push_back(line); });
+    ASSERT_EQ(auHost.open(error), noErr) << error;
+    ASSERT_EQ(auHost.initialize(), noErr);
+
+    CAuHost::RenderRequest request;
+    request.seconds = 2.0;
+    ASSERT_TRUE(parseScript("0 on 60 100; 0.2 cc 21 127; 0.3 bend 12000; 0.4 cc 1 80; 0.5 cc 7 60; 0.9 off 60; "
+                            "1.0 cc 21 0; 1.1 cc 21 127; 1.2 on 64 90; 1.8 off 64",
+                            request.events, error))
+        << error;
+    CSliceCounts counts;
+    // The slices with the Next Preset presses: the message thread switches while
+    // the following slices render.
+    request.sliceHook = counts.hook([](std::size_t slice) {
+        if (slice == 18 || slice == 95)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    std::vector<float> left, right;
+    ASSERT_EQ(auHost.render(request, left, right), noErr);
+    auHost.close();
+
+    EXPECT_GT(counts.slices, 150u);
+    EXPECT_GT(peak(left), 0.01);
+    EXPECT_RENDER_THREAD_WAS_CLEAN(counts);
+    // Both switches told the host the macro values (Decay among them, which nothing else moves).
+    int levelChanges = 0;
+    for (const std::string& line : notifications)
+        levelChanges += line.rfind("notify param-change 12 ", 0) == 0 ? 1 : 0;
+    EXPECT_GE(levelChanges, 2);
+}
+
+} // namespace

@@ -23,6 +23,8 @@ namespace {
 // to C6, struck hard.
 constexpr int kPeakNotes[] = {36, 48, 60, 72, 84};
 
+// How far above the ceiling a later play may peak before the level comes down.
+constexpr double kPeakSlack = 0.5;
 
 // Whether the last 100 ms of a render lie above -80 dBFS.
 bool stillSounding(const SStereo& s)
@@ -141,13 +143,24 @@ SMeasure measurePreset(CEngineBox& box, const SFactoryPreset& p, const std::stri
         gain *= change;
     }
     SMeasure m;
-    m.level = levelForGain(p.design.instrument, gain);
-    const SChordFigures final = playChord(box, p, m.level);
+    SChordFigures final;
+    // Sounds whose phases or modulation start anew each time peak higher on some
+    // plays than on others: the level comes down until the plays measured last
+    // stay near the ceiling too.
+    for (int round = 0; round < 4; ++round)
+    {
+        m.level = levelForGain(p.design.instrument, gain);
+        final = playChord(box, p, m.level);
+        m.peakDb = std::max(final.analysis.peakDb, chordAgainPeakDb(box, p));
+        m.notePeakDb = notePeakDb(box, p, m.level);
+        const double over = std::max(m.peakDb, m.notePeakDb) - kPeakCeiling;
+        if (!final.analysis.finite || over <= kPeakSlack)
+            break;
+        gain *= std::pow(10.0, -(over + kPeakSlack) / 20.0);
+    }
     m.cpuLoad = chordLoad(box, p, m.level);
     m.cpu = costClass(m.cpuLoad);
     m.loudnessDb = final.analysis.loudnessDb;
-    m.peakDb = std::max(final.analysis.peakDb, chordAgainPeakDb(box, p));
-    m.notePeakDb = notePeakDb(box, p, m.level);
     m.centroidHz = final.analysis.centroidHz;
     m.decaySeconds = final.analysis.decaySeconds;
     m.soundingSeconds = final.analysis.soundingSeconds;

@@ -2,6 +2,7 @@
 
 #include "Lumvane/FindFolder.h"
 #include "Lumvane/MessageThread.h"
+#include "Lumvane/PlayerParameters.h"
 #include "Lumvane/instruments/HalcynEx.h"
 #include "Lumvane/instruments/PluginProxy.h"
 #include "Lumvane/instruments/VantorEx.h"
@@ -10,9 +11,11 @@
 #include "Lumvane/ui/CSplashScreen.h"
 #include "Lumvane/ui/LumvaneEditor.h"
 #include "Lumvane/ui/Images.h"
+#include "Lumvane/ui/Tmo32Splash.h"
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -49,6 +52,22 @@ bool canShowWindows()
     return lumvane::isMessageThread() && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
+// The controller keyboard's connect splash, shown by the mapper on the message
+// thread; one still showing goes with the player.
+class CConnectSplashes
+{
+public:
+    ~CConnectSplashes() { delete mShown.getComponent(); }
+    void show(int skin)
+    {
+        if (canShowWindows())
+            mShown = Tmo32Splash::showConnectSplash(skin);
+    }
+
+private:
+    juce::Component::SafePointer<juce::Component> mShown;
+};
+
 } // namespace
 
 Lumvane::Lumvane()
@@ -57,11 +76,14 @@ Lumvane::Lumvane()
     mPositionInfo.bpm = 120.0;
     mPositionInfo.timeSigNumerator = 4;
     mPositionInfo.timeSigDenominator = 4;
+    auto splashes = std::make_shared<CConnectSplashes>();
+    mMidiManager.getMapper().setConnectSplash([splashes](int skin) { splashes->show(skin); });
 }
 
 Lumvane::~Lumvane()
 {
     CSplashScreen::deleteAllNow();
+    mMidiManager.getMapper().setConnectSplash(nullptr);
     stopTimer();
     if (mInitialised.load())
     {
@@ -149,7 +171,7 @@ void Lumvane::initialize()
         splash->deleteIn(500);
     }
     mPresetManager->addPresetManagerListener(this);
-    mMidiManager.getMapper().getManager().startDetection(true);
+    startKeyboardDetection();
     std::fflush(stdout);
 
     mInitialisingThread.store(std::thread::id());
@@ -257,6 +279,27 @@ void Lumvane::openFullPluginWindow()
         slot->openFullPluginWindow();
 }
 
+// ---- the controller keyboard --------------------------------------------------------
+
+void Lumvane::startKeyboardDetection()
+{
+    if (lumvane::isMessageThread())
+        mMidiManager.getMapper().getManager().startDetection(true);
+    else
+        postMessage(new CPlayerMessage(kPostStartDetection, 0));
+}
+
+void Lumvane::informKeyboardOfValues()
+{
+    if (!lumvane::isMessageThread())
+    {
+        postMessage(new CPlayerMessage(kPostInformKeyboard, 0));
+        return;
+    }
+    for (int macro = 0; macro < player_params::kParamNumParams; ++macro)
+        mMidiManager.getMapper().informDeviceOfParameterChange(macro, getParameter(macro));
+}
+
 // ---- deferred saves and posted messages -----------------------------------------
 
 void Lumvane::midiConfigChanged()
@@ -296,6 +339,8 @@ void Lumvane::handleMessage(const juce::Message& message)
     case kPostSaveSnapshot: saveSnapShot(posted->argument, false); break;
     case kPostNextPreset: changeToNextPreset(false); break;
     case kPostPreviousPreset: changeToPreviousPreset(false); break;
+    case kPostStartDetection: startKeyboardDetection(); break;
+    case kPostInformKeyboard: informKeyboardOfValues(); break;
     default: break;
     }
 }

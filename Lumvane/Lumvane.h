@@ -67,6 +67,8 @@ public:
         kPostSaveSnapshot = 1,
         kPostNextPreset = 2,
         kPostPreviousPreset = 3,
+        kPostStartDetection = 4,  // the controller keyboard's search, on the message thread
+        kPostInformKeyboard = 5,  // the current values to the controller keyboard
     };
 
     Lumvane();
@@ -219,6 +221,10 @@ private:
     void deliverToEditor(int id, float value);
     void waitForHandOver();
     void changeToNeighbour(int step, bool posted);
+    // The controller keyboard's ports are used on the message thread only: from
+    // another thread these are posted.
+    void startKeyboardDetection();
+    void informKeyboardOfValues();
     void setOctaveShift(float value);
     void renderHandOver(const CSlotHandOver::State& state, const AudioSampleBuffer& input, AudioSampleBuffer& output,
                         bool accumulateOutput);

@@ -3,6 +3,7 @@
 // render thread (LumvaneRender.cpp).
 #include "Lumvane/Lumvane.h"
 
+#include "Lumvane/MessageThread.h"
 #include "Lumvane/PlayerParameters.h"
 #include "Lumvane/instruments/QuenvarInstrument.h"
 #include "Lumvane/presets/CPresetManager.h"
@@ -110,8 +111,11 @@ void Lumvane::setPreset(CQPreset* preset)
                 slot->setParameter(macro, stored);
             const float value = slot->getParameter(macro);
             parameterChanged(macro, value); // shown and told to the host; no slot is written again
-            mMidiManager.getMapper().informDeviceOfParameterChange(macro, value);
+            if (lumvane::isMessageThread())
+                mMidiManager.getMapper().informDeviceOfParameterChange(macro, value);
         }
+        if (!lumvane::isMessageThread())
+            informKeyboardOfValues();
 
         if (rendering)
             suspendProcessing(false);

@@ -1,11 +1,15 @@
 #include "Lumvane/midi/CMidiManager.h"
 
+#include "Lumvane/PlayerFiles.h"
+
 #include "Lumvane/IQuenvarInstrument.h"
 #include "Lumvane/PlayerParameters.h"
 #include "Lumvane/XmlSupport.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/midi/FrameworkMidiPorts.h"
 
-#include <cstdlib>
+#include <limits>
+
 #include <vector>
 
 namespace {
@@ -21,33 +25,25 @@ constexpr int kEventBytes = 16; // room one short message takes in a MIDI buffer
 
 const juce::Identifier kTagRoot("TessmoorMidi");
 const juce::Identifier kTagCC("CC");
-
-// An integer attribute of the mapping file, `fallback` when it is missing or is
-// not a plain decimal integer of at most six digits.
-int readIntAttribute(const juce::XmlElement& element, const juce::Identifier& name, int fallback)
-{
-    if (!element.hasAttribute(name))
-        return fallback;
-    const juce::String text = element.getStringAttribute(name).trim();
-    const char* c = text.toRawUTF8();
-    const bool negative = *c == '-';
-    if (negative)
-        ++c;
-    int value = 0, digits = 0;
-    for (; *c >= '0' && *c <= '9'; ++c, ++digits)
-    {
-        if (digits == 6)
-            return fallback;
-        value = value * 10 + (*c - '0');
-    }
-    if (digits == 0 || *c != '\0')
-        return fallback;
-    return negative ? -value : value;
-}
+const juce::Identifier kAttributeChannel("channel");
+const juce::Identifier kAttributeCC("cc_number");
+const juce::Identifier kAttributeParameter("param_number");
+const juce::Identifier kAttributeName("param_name");
 
 bool isKnownParameter(int param) { return param >= 0 && param < CMidiManager::kNumParameters; }
 
 bool isKnownController(int cc) { return cc >= -1 && cc <= 127; }
+
+// A learned pair in one int: cc | param << 8.
+int packPair(int cc, int param) { return cc | (param << 8); }
+
+// An attribute that must hold an integer within [lo, hi].
+bool readChecked(const juce::XmlElement& element, const juce::Identifier& name, int lo, int hi, int& value)
+{
+    const lumvane::xml::NumberRead<int> read = lumvane::xml::intAttribute(element, name, lo, hi);
+    value = read.value;
+    return read.status == lumvane::xml::NumberStatus::kInRange;
+}
 
 } // namespace
 
@@ -58,13 +54,13 @@ public:
     const int mType, mA, mB;
 };
 
-CMidiManager::CMidiManager(AudioFilterBase* filter) : mMapper(filter, nullptr)
+CMidiManager::CMidiManager(AudioFilterBase* filter)
+    : mClock(&platform::midi::frameworkClock()), mMapper(filter, nullptr)
 {
     mOutput.ensureSize(kOutputBytes);
     for (std::atomic<int>& p : mParameterOf)
         p.store(-1, std::memory_order_relaxed);
-    for (int& v : mLastValues)
-        v = -1;
+    mButtonState.fill(-1);
     startTimer(kTimerIntervalMs);
 }
 
@@ -89,19 +85,46 @@ bool CMidiManager::isButton(int param)
 
 int CMidiManager::parameterOf(int cc) const
 {
-    return cc >= 0 && cc <= 127 ? mParameterOf[cc + 1].load(std::memory_order_relaxed) : -1;
+    if (cc < 0 || cc > 127)
+        return -1;
+    const int mapped = mParameterOf[static_cast<std::size_t>(cc)].load(std::memory_order_relaxed);
+    const int learned = mLastLearnedPair.load(std::memory_order_acquire);
+    if (learned < 0)
+        return mapped;
+    const int learnedParam = learned >> 8;
+    if ((learned & 0xFF) == cc)
+        return learnedParam;
+    return mapped == learnedParam ? -1 : mapped; // the learned parameter left this CC
 }
 
-// ---- the controller map ---------------------------------------------------------
+// ---- the controller map (message thread) --------------------------------------------
+
+void CMidiManager::applyLearnedPairs()
+{
+    int pair = -1, last = -1;
+    while (mLearnedPairs.Dequeue(pair))
+    {
+        assign(pair & 0xFF, pair >> 8);
+        last = pair;
+    }
+    // The render thread reads the map itself from now on, unless it learned again.
+    if (last >= 0)
+        mLastLearnedPair.compare_exchange_strong(last, -1, std::memory_order_acq_rel);
+}
 
 bool CMidiManager::removeMapping(int param)
 {
-    for (std::atomic<int>& p : mParameterOf)
+    if (mSetToNone[static_cast<std::size_t>(param)])
     {
-        int expected = param;
-        if (p.compare_exchange_strong(expected, -1, std::memory_order_relaxed))
-            return true;
+        mSetToNone[static_cast<std::size_t>(param)] = false;
+        return true;
     }
+    for (std::atomic<int>& p : mParameterOf)
+        if (p.load(std::memory_order_relaxed) == param)
+        {
+            p.store(-1, std::memory_order_relaxed);
+            return true;
+        }
     return false;
 }
 
@@ -110,7 +133,10 @@ void CMidiManager::assign(int cc, int param)
     if (!isKnownController(cc) || !isKnownParameter(param))
         return;
     removeMapping(param);
-    mParameterOf[cc + 1].store(param, std::memory_order_relaxed);
+    if (cc == -1)
+        mSetToNone[static_cast<std::size_t>(param)] = true;
+    else
+        mParameterOf[static_cast<std::size_t>(cc)].store(param, std::memory_order_relaxed);
     mChanged.store(true, std::memory_order_relaxed);
 }
 
@@ -118,22 +144,38 @@ void CMidiManager::setCC2Param(int cc, int param)
 {
     if (!isKnownController(cc) || !isKnownParameter(param))
         return;
+    applyLearnedPairs();
     assign(cc, param);
     post(kConfigChanged, 0, 0);
 }
 
 void CMidiManager::removeCC2Param(int param)
 {
+    if (!isKnownParameter(param))
+        return;
+    applyLearnedPairs();
     if (removeMapping(param))
         mChanged.store(true, std::memory_order_relaxed);
 }
 
 int CMidiManager::getCC2Param(int param)
 {
-    for (int cc = -1; cc <= 127; ++cc)
-        if (mParameterOf[cc + 1].load(std::memory_order_relaxed) == param)
+    if (!isKnownParameter(param))
+        return -1;
+    applyLearnedPairs();
+    if (mSetToNone[static_cast<std::size_t>(param)])
+        return -1;
+    for (int cc = 0; cc <= 127; ++cc)
+        if (mParameterOf[static_cast<std::size_t>(cc)].load(std::memory_order_relaxed) == param)
             return cc;
     return -1;
+}
+
+void CMidiManager::startLearning(int param)
+{
+    // What was learned before is in the map before the next learn can come.
+    applyLearnedPairs();
+    mLearnParameter.store(isKnownParameter(param) ? param : -1, std::memory_order_relaxed);
 }
 
 void CMidiManager::setMidiChannel(int channel)
@@ -200,6 +242,8 @@ void CMidiManager::post(int type, int a, int b)
 
 void CMidiManager::timerCallback()
 {
+    // A learned controller is in the map before the listeners hear of it.
+    applyLearnedPairs();
     int item = 0;
     while (mEvents.Dequeue(item))
     {
@@ -222,7 +266,9 @@ void CMidiManager::dispatchEvent(int type, int a, int b)
         reportParameter(a, static_cast<float>(b) / 127.0f);
         return;
     }
-    // A listener may remove itself while it is told.
+    if (type < kActivity || type > kConfigChanged)
+        return;
+    // A listener may remove itself, or another, while it is told.
     const std::vector<IMidiManagerListener*> listeners(mListeners.begin(), mListeners.end());
     for (IMidiManagerListener* listener : listeners)
     {
@@ -233,8 +279,7 @@ void CMidiManager::dispatchEvent(int type, int a, int b)
         case kActivity: listener->midiActivity(); break;
         case kLearned: listener->midiLearned(a, b); break;
         case kNote: listener->noteOnOff(a, b); break;
-        case kConfigChanged: listener->midiConfigChanged(); break;
-        default: return;
+        default: listener->midiConfigChanged(); break;
         }
     }
 }
@@ -249,48 +294,59 @@ void CMidiManager::reportParameter(int param, float value)
 
 void CMidiManager::loadFromFile(juce::File file)
 {
+    applyLearnedPairs();
     bool mentioned[kNumParameters] = {};
     const std::unique_ptr<juce::XmlElement> xml = lumvane::xml::parseXmlFile(file);
     if (xml != nullptr && lumvane::xml::hasTag(*xml, kTagRoot))
     {
-        const int channel = readIntAttribute(*xml, "channel", 0);
-        mChannel.store(channel >= 0 && channel <= 16 ? channel : 0, std::memory_order_relaxed);
+        mChannel.store(lumvane::xml::readInt(*xml, kAttributeChannel, 0, 0, 16), std::memory_order_relaxed);
         for (const juce::XmlElement* entry : xml->getChildIterator())
         {
-            if (!lumvane::xml::hasTag(*entry, kTagCC))
-                continue;
-            const int cc = readIntAttribute(*entry, "cc_number", -2);
-            const int param = readIntAttribute(*entry, "param_number", -1);
-            if (cc == -2 || !isKnownParameter(param) || !isKnownController(cc))
+            int cc = -2, param = -1;
+            if (!lumvane::xml::hasTag(*entry, kTagCC) || !readChecked(*entry, kAttributeCC, -1, 127, cc)
+                || !readChecked(*entry, kAttributeParameter, 0, kNumParameters - 1, param))
                 continue;
             assign(cc, param);
             mentioned[param] = true;
         }
     }
+    // A default never takes back a controller the file gave to another parameter:
+    // the parameter lost it to that one before the file was written.
     for (const auto& pair : kDefaultMapping)
-        if (!mentioned[pair[1]])
+    {
+        const int holder = mParameterOf[static_cast<std::size_t>(pair[0])].load(std::memory_order_relaxed);
+        if (!mentioned[pair[1]] && !(isKnownParameter(holder) && mentioned[holder]))
             assign(pair[0], pair[1]);
+    }
     mChanged.store(false, std::memory_order_relaxed);
 }
 
 void CMidiManager::saveToFile(juce::File file, bool force)
 {
+    applyLearnedPairs();
     if (!force && !isChanged())
         return;
     juce::XmlElement root(kTagRoot);
-    root.setAttribute("channel", getMidiChannel());
-    for (int cc = -1; cc <= 127; ++cc)
-    {
-        const int param = mParameterOf[cc + 1].load(std::memory_order_relaxed);
-        if (!isKnownParameter(param))
-            continue;
+    root.setAttribute(kAttributeChannel, getMidiChannel());
+    const auto addEntry = [&root](int cc, int param) {
         juce::XmlElement* entry = root.createNewChildElement(kTagCC);
-        entry->setAttribute("cc_number", cc);
-        entry->setAttribute("param_number", param);
-        entry->setAttribute("param_name", juce::String::fromUTF8(sParamNames[param]));
+        entry->setAttribute(kAttributeCC, cc);
+        entry->setAttribute(kAttributeParameter, param);
+        entry->setAttribute(kAttributeName, juce::String::fromUTF8(sParamNames[param]));
+    };
+    for (int param = 0; param < kNumParameters; ++param)
+        if (mSetToNone[static_cast<std::size_t>(param)])
+            addEntry(-1, param);
+    for (int cc = 0; cc <= 127; ++cc)
+    {
+        const int param = mParameterOf[static_cast<std::size_t>(cc)].load(std::memory_order_relaxed);
+        if (isKnownParameter(param))
+            addEntry(cc, param);
     }
-    root.writeTo(file);
+    // Cleared first: a change made while writing stays to be saved.
     mChanged.store(false, std::memory_order_relaxed);
+    if (!player_files::writeXmlTextFile(root, file))
+        mChanged.store(true, std::memory_order_relaxed);
 }
 
 // ---- the render thread ------------------------------------------------------------
@@ -298,39 +354,76 @@ void CMidiManager::saveToFile(juce::File file, bool force)
 void CMidiManager::copyToOutput(const juce::uint8* data, int size, int position)
 {
     // Never grows the buffer on the render thread: what does not fit is dropped.
-    if (mOutput.data.size() + size + kEventBytes <= kOutputBytes)
+    if (mOutput.data.size() + size + kEventBytes > kOutputBytes)
+        return;
+    if (position < mLastOutputPosition)
+    {
         mOutput.addEvent(data, size, position);
+        return;
+    }
+    // In time order, as the host's MIDI comes: appended in the buffer's own
+    // layout (position, size, bytes), where adding an event would look for its
+    // place from the start, block after block of a flood.
+    const std::int32_t at = position;
+    const std::uint16_t bytes = static_cast<std::uint16_t>(size);
+    mOutput.data.addArray(reinterpret_cast<const juce::uint8*>(&at), static_cast<int>(sizeof at));
+    mOutput.data.addArray(reinterpret_cast<const juce::uint8*>(&bytes), static_cast<int>(sizeof bytes));
+    mOutput.data.addArray(data, size);
+    mLastOutputPosition = position;
+}
+
+void CMidiManager::clearOutput()
+{
+    mOutput.clear();
+    mLastOutputPosition = std::numeric_limits<int>::min();
 }
 
 void CMidiManager::replaceWithAllNotesOff()
 {
-    mOutput.clear();
+    clearOutput();
     const juce::uint8 allNotesOff[3] = {0xB0, 123, 0};
     copyToOutput(allNotesOff, 3, 0);
 }
 
+// Every 24th clock ends a quarter note; the tempo comes from the last three. A
+// quarter that took no time (a burst of clocks) is not one, and an estimate
+// outside 20..999 beats per minute is not kept.
 void CMidiManager::clockTick()
 {
-    if (++mClockCount < 24)
+    if (++mClockCount < kClocksPerQuarter)
         return;
     mClockCount = 0;
-    const std::uint32_t now = juce::Time::getMillisecondCounter();
-    if (mQuarterTimes[0] != 0 && now != mQuarterTimes[0])
-        mEstimatedTempo.store(180000.0 / static_cast<double>(now - mQuarterTimes[0]), std::memory_order_relaxed);
+    const std::uint32_t now = mClock->millisecondCounter();
+    if (mQuarterCount > 0 && static_cast<std::int32_t>(now - mQuarterTimes[2]) <= 0)
+        return;
+    if (mQuarterCount == 3)
+    {
+        const double tempo = 180000.0 / static_cast<double>(now - mQuarterTimes[0]);
+        if (tempo >= kSlowestTempo && tempo <= kFastestTempo)
+            mEstimatedTempo.store(tempo, std::memory_order_relaxed);
+    }
     mQuarterTimes[0] = mQuarterTimes[1];
     mQuarterTimes[1] = mQuarterTimes[2];
     mQuarterTimes[2] = now;
+    mQuarterCount = mQuarterCount < 3 ? mQuarterCount + 1 : 3;
 }
 
+// A button is pressed by its first value and by any value above 64 after a
+// release, and released by a value below 64 while pressed.
 int CMidiManager::buttonValue(int cc, int value)
 {
-    const int last = mLastValues[cc];
-    mLastValues[cc] = value;
-    if (last == -1)
-        return 127;
-    if (last >= 64)
-        return last != 64 && value < 64 ? 0 : -1;
-    return value > 64 ? 127 : -1;
+    std::int8_t& state = mButtonState[static_cast<std::size_t>(cc)];
+    if (state == 1)
+    {
+        if (value >= 64)
+            return -1;
+        state = 0;
+        return 0;
+    }
+    if (state == 0 && value <= 64)
+        return -1;
+    state = 1;
+    return 127;
 }
 
 bool CMidiManager::queueButtonOrBrowse(int param, int cc, int value)
@@ -353,6 +446,21 @@ bool CMidiManager::queueButtonOrBrowse(int param, int cc, int value)
     return false;
 }
 
+void CMidiManager::learn(int cc, int param)
+{
+    const int pair = packPair(cc, param);
+    // Read by parameterOf before the message thread can take the pair.
+    const int previous = mLastLearnedPair.exchange(pair, std::memory_order_acq_rel);
+    if (!mLearnedPairs.Enqueue(pair))
+    {
+        int expected = pair;
+        mLastLearnedPair.compare_exchange_strong(expected, previous, std::memory_order_acq_rel);
+        return;
+    }
+    queue(kLearned, param, cc);
+    queue(kConfigChanged, 0, 0);
+}
+
 void CMidiManager::handleControlEvent(const juce::uint8* data, int size, int position, bool copied)
 {
     const int cc = data[1];
@@ -370,6 +478,8 @@ void CMidiManager::processControlEvent(juce::MidiMessage& message)
         return;
     const int cc = message.getControllerNumber();
     const int value = message.getControllerValue();
+    if (cc > 127 || value > 127)
+        return;
     const int param = parameterOf(cc);
     if (param < 0 || queueButtonOrBrowse(param, cc, value))
         return;
@@ -378,7 +488,7 @@ void CMidiManager::processControlEvent(juce::MidiMessage& message)
 
 void CMidiManager::processMidi(juce::MidiBuffer& hostMidi)
 {
-    mOutput.clear();
+    clearOutput();
 
     int item = 0;
     while (mNotes.Dequeue(item))
@@ -395,7 +505,7 @@ void CMidiManager::processMidi(juce::MidiBuffer& hostMidi)
         const juce::uint8* data = event.data;
         const int size = event.numBytes;
         const int position = event.samplePosition;
-        if (size <= 0)
+        if (size <= 0 || data[0] < 0x80)
             continue;
         const int status = data[0];
         if (status == 0xF0)
@@ -408,6 +518,8 @@ void CMidiManager::processMidi(juce::MidiBuffer& hostMidi)
         const int wanted = mChannel.load(std::memory_order_relaxed);
         if (wanted != 0 && channel != wanted)
             continue;
+        // Whatever passes the channel filter is activity, used or not.
+        activity = true;
         if (status == 0xF8)
         {
             clockTick();
@@ -415,69 +527,61 @@ void CMidiManager::processMidi(juce::MidiBuffer& hostMidi)
         }
         if (status == 0xFA || status == 0xFB || status == 0xFC)
         {
-            copyToOutput(data, size, position);
-            activity = true;
+            copyToOutput(data, 1, position);
             continue;
         }
         if (status >= 0xF0)
             continue;
 
         const int kind = status & 0xF0;
-        const int expected = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
-        if (size < expected)
+        // Each message as long as its kind says: bytes beyond are not the message's.
+        const int length = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
+        if (size < length || data[1] > 0x7F || (length == 3 && data[2] > 0x7F))
             continue;
         switch (kind)
         {
         case 0x80:
         case 0x90:
-            copyToOutput(data, size, position);
+            copyToOutput(data, length, position);
             queue(kNote, data[1], kind == 0x90 && data[2] > 0 ? 1 : 0);
-            activity = true;
             break;
         case 0xA0:
         case 0xD0:
-            copyToOutput(data, size, position);
-            activity = true;
+            copyToOutput(data, length, position);
             break;
         case 0xE0:
-            copyToOutput(data, size, position);
+            copyToOutput(data, length, position);
             reportParameter(player_params::kPitchWheel, static_cast<float>(data[1] | (data[2] << 7)) / 16383.0f);
-            activity = true;
             break;
         case 0xB0:
         {
             const int cc = data[1];
             if (cc == 123)
             {
-                copyToOutput(data, size, position);
+                copyToOutput(data, length, position);
                 queue(kNote, -1, 0);
                 break;
             }
             bool copied = false;
             if (cc == 1)
             {
-                copyToOutput(data, size, position);
+                copyToOutput(data, length, position);
                 copied = true;
                 reportParameter(player_params::kModWheel, static_cast<float>(data[2]) / 127.0f);
             }
             else if (cc == 64 || cc >= 120)
             {
-                copyToOutput(data, size, position);
+                copyToOutput(data, length, position);
                 copied = true;
             }
             const int learning = mLearnParameter.exchange(-1, std::memory_order_relaxed);
             if (learning >= 0)
-            {
-                assign(cc, learning);
-                queue(kLearned, learning, cc);
-                queue(kConfigChanged, 0, 0);
-            }
-            handleControlEvent(data, size, position, copied);
-            activity = true;
+                learn(cc, learning);
+            handleControlEvent(data, length, position, copied);
             break;
         }
         default:
-            break; // program change and the like
+            break; // program change
         }
     }
     if (activity)

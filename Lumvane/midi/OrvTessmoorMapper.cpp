@@ -1,5 +1,6 @@
 #include "Lumvane/midi/OrvTessmoorMapper.h"
 
+#include "Lumvane/MessageThread.h"
 #include "Lumvane/wrapper/juce_AudioFilterBase.h"
 
 #include <algorithm>
@@ -19,11 +20,9 @@ constexpr int kLastHostParameter = 16;
 // Value requests are kept only for the items of the first sixteen parameters.
 constexpr int kLastRequestedItem = 14;
 
-bool onMessageThread()
-{
-    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager != nullptr && manager->isThisTheMessageThread();
-}
+// Asked on the render thread for every info raised there: thread ids only
+// (the framework's own test takes a lock).
+bool onMessageThread() { return lumvane::isMessageThread(); }
 
 float fromKeyboard(int value) { return static_cast<float>(value / 127.0); }
 

@@ -22,7 +22,7 @@ bool isIdentityRequest(const orv::SysexData& d, int deviceNumber)
 SimulatedKeyboard::SimulatedKeyboard(IMillisecondClock& clock) : SimulatedKeyboard(clock, Options()) {}
 
 SimulatedKeyboard::SimulatedKeyboard(IMillisecondClock& clock, const Options& options)
-    : mClock(clock), mOptions(options)
+    : mClock(clock), mOptions(options), mOctaveShift(options.octaveShift)
 {
     mControllerNumbers.fill(-1);
     for (const auto& [item, cc] : kFactoryControllers)

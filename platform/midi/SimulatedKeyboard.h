@@ -35,6 +35,7 @@ public:
         int deviceNumber = 0x10;
         std::uint32_t replyLatencyMs = 0;
         bool silent = false;
+        int octaveShift = 0; // where the keyboard's octave shift stands, -64..63
     };
 
     explicit SimulatedKeyboard(IMillisecondClock& clock);

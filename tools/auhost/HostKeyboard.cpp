@@ -31,6 +31,7 @@ platform::midi::SimulatedKeyboard::Options keyboardOptions(const HostKeyboardSet
     options.member = settings.member;
     options.replyLatencyMs = settings.latencyMs;
     options.silent = settings.silent;
+    options.octaveShift = settings.octaveShift;
     return options;
 }
 

@@ -9,7 +9,7 @@
 // keeps to real time, so that the plug-in's timers and the keyboard meet as
 // they would live. Lines printed, on the main thread:
 //   midi-out <output> <hex bytes>      the plug-in sent a message to an output
-//   keyboard-reply <hex bytes>         the keyboard queued an answer
+//   keyboard-reply <hex bytes>         the keyboard queued an answer (or a message of its own)
 //   keyboard summary ...               what the keyboard was told, at the end
 #pragma once
 
@@ -26,6 +26,7 @@ struct HostKeyboardSettings
     std::uint32_t latencyMs = 0;
     bool silent = false;
     int member = 1;
+    int octaveShift = 0;
 };
 
 class CHostKeyboard

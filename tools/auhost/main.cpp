@@ -11,7 +11,8 @@
 //   --keyboard N         N MIDI outputs of the host for the plug-in, a simulated controller keyboard on
 //                        the last; its answers come back in the MIDI before each slice, and rendering keeps
 //                        to real time (see HostKeyboard.h for the lines printed)
-//   --keyboard-latency MS  --keyboard-silent  --keyboard-member 1..3   how the keyboard answers
+//   --keyboard-latency MS  --keyboard-silent  --keyboard-member 1..3  --keyboard-octave -64..63
+//                        how the keyboard answers, and where its octave shift stands
 // Commands, carried out in order (the first failure stops the run with its
 // message on standard error, exit status 1; a bad option gives exit status 2).
 // Lengths are at most an hour (3600 s), tempos 1 to 999 bpm; files are read
@@ -26,6 +27,8 @@
 //   play SECONDS [--script TEXT] [--script-file F] [--midi-file F.mid] [--midi-port N]
 //   view SECONDS [--twice] [--screenshot F.png] [--drag X1 Y1 X2 Y2] [--close-unit-first]
 //   pump MILLISECONDS
+//   keyboard-cc CC VALUE               the simulated keyboard sends a controller change (channel 1),
+//                                      delivered before the next slice rendered (needs --keyboard)
 #include "tools/auhost/AuHost.h"
 #include "tools/auhost/HostKeyboard.h"
 #include "platform/files/Files.h"
@@ -319,6 +322,20 @@ bool runCommand(CAuHost& host, CHostKeyboard* keyboard, CCommandLine& args, std:
         host.pump(static_cast<int>(milliseconds));
         return true;
     }
+    if (command == "keyboard-cc")
+    {
+        long values[2] = {0, 0};
+        for (long& v : values)
+        {
+            const char* text = args.take();
+            if (text == nullptr || !parseInteger(text, 0, 127, v))
+                return error = "keyboard-cc needs CC and VALUE from 0 to 127", false;
+        }
+        if (keyboard == nullptr)
+            return error = "keyboard-cc needs --keyboard", false;
+        keyboard->keyboard().sendControlChange(1, static_cast<int>(values[0]), static_cast<int>(values[1]));
+        return true;
+    }
     if (command == "render")
     {
         const char* out = args.take();
@@ -476,6 +493,12 @@ int main(int argc, char** argv)
         }
         else if (option == "--keyboard-silent")
             keyboardSettings.silent = true;
+        else if (option == "--keyboard-octave")
+        {
+            const char* v = value();
+            if (v == nullptr || !parseInteger(v, -64, 63, count)) return usage("--keyboard-octave takes -64 to 63");
+            keyboardSettings.octaveShift = static_cast<int>(count);
+        }
         else if (option == "--keyboard-member")
         {
             const char* v = value();

@@ -1,10 +1,12 @@
 // The start-up splash on a display: shown by a start-up on the message thread,
-// gone by itself after its delay or at once when asked. The last picture of a
-// splash is left in <build>/test-shots/splash.png to be looked at.
-#include "PlayerFixture.h"
+// gone by itself after its delay or at once when asked; and the controller
+// keyboard's connect splash. The last pictures of both are left in
+// <build>/test-shots/ (splash.png, connect-splash.png) to be looked at.
+#include "PlayerKeyboardFixture.h"
 
 #include "Lumvane/ui/CSplashScreen.h"
 #include "Lumvane/ui/Images.h"
+#include "Lumvane/ui/Tmo32Splash.h"
 
 #include <cstdlib>
 
@@ -12,6 +14,19 @@ namespace player_test {
 namespace {
 
 using testing_support::runMessageLoopUntil;
+
+// The picture of a window, left in <build>/test-shots/<name>.png to be looked at.
+void keepPicture(juce::Component& component, const char* name)
+{
+    const char* build = std::getenv("LUMVANE_BINARY_DIR");
+    if (build == nullptr)
+        return;
+    const juce::File file = juce::File(build).getChildFile("test-shots").getChildFile(juce::String(name) + ".png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(component.createComponentSnapshot(component.getLocalBounds()), out);
+}
 
 class Splash : public PlayerTest
 {
@@ -23,17 +38,6 @@ protected:
     }
     void TearDown() override { CSplashScreen::deleteAllNow(); }
 
-    static void keepPicture(juce::Component& component)
-    {
-        const char* build = std::getenv("LUMVANE_BINARY_DIR");
-        if (build == nullptr)
-            return;
-        const juce::File file = juce::File(build).getChildFile("test-shots/splash.png");
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(component.createComponentSnapshot(component.getLocalBounds()), out);
-    }
 };
 
 TEST_F(Splash, ATextSetBeforeShowingIsTheFirstOneDrawn)
@@ -57,7 +61,7 @@ TEST_F(Splash, ATextSetBeforeShowingIsTheFirstOneDrawn)
         for (int x = 253; x < 400; ++x)
             dark += drawn.getPixelAt(x, y).getBrightness() < 0.35f ? 1 : 0;
     EXPECT_GT(dark, 30) << "the progress text on its light band";
-    keepPicture(*splash);
+    keepPicture(*splash, "splash");
 }
 
 TEST_F(Splash, DeleteAllNowRemovesItAtOnceAndNothingFiresAfterwards)
@@ -99,6 +103,44 @@ TEST_F(Splash, AStartUpOnTheMessageThreadShowsItWithItsTexts)
     // The player takes a splash still fading with it.
     stop();
     EXPECT_EQ(CSplashScreen::fading(), nullptr);
+}
+
+class KeyboardSplash : public PlayerKeyboardTest
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display";
+    }
+    void TearDown() override { CSplashScreen::deleteAllNow(); }
+
+    static Tmo32Splash* connectSplash()
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* splash = dynamic_cast<Tmo32Splash*>(juce::Desktop::getInstance().getComponent(i)))
+                return splash;
+        return nullptr;
+    }
+};
+
+// The player hands the mapper its connect splash: shown when the keyboard is
+// found, in skin 0, and taken with the player.
+TEST_F(KeyboardSplash, TheKeyboardsConnectionShowsItsSplash)
+{
+    installProbes({0});
+    createWithKeyboard({});
+    player->prepareToPlay(44100.0, 512);
+    CSplashScreen::deleteAllNow();
+    EXPECT_EQ(connectSplash(), nullptr);
+    exchange();
+    juce::Component::SafePointer<Tmo32Splash> splash(connectSplash());
+    ASSERT_NE(splash.getComponent(), nullptr);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->getBackgroundColour(), juce::Colour(196, 197, 157));
+    keepPicture(*splash, "connect-splash");
+    stop();
+    EXPECT_EQ(splash.getComponent(), nullptr);
 }
 
 } // namespace

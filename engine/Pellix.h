@@ -367,8 +367,10 @@ private:
     int mOrdreDifferes[kPellixNbrParametres] = {};
     int mNbrParametresDifferes = 0;
     bool mAllNoteOffDiffere = false;
-    // Set on a thread once it renders for an engine.
-    inline static thread_local bool sFilRendu = false;
+    // Set on a thread once it renders for an engine. Initial-exec: in a library a
+    // host loads, a dynamic thread-local makes the C library allocate its block on a
+    // thread's first use, which would be the render thread's first block.
+    inline static thread_local bool sFilRendu __attribute__((tls_model("initial-exec"))) = false;
 
     // Controller smoothing.
     float mLissageCible[kPellixTailleLissage] = {};

@@ -78,6 +78,9 @@ protected:
         }
         folders.writeFile("config/Quenvar/Brimvale/user_presets.prefs", xml + "</TessmoorUserPresets>");
     }
+
+    // The player's preferences naming the preset it starts on.
+    void writeLastPreset(const std::string& id);
 };
 
 // "F0 7E 7F 06 01 F7", as the host prints bytes.
@@ -223,6 +226,13 @@ std::string makeChunk(const std::string& xml)
     return std::string("\xAF\xBB\xC8\x01", 4) + packed;
 }
 
+// A player file is a chunk's frame without the chunk's header.
+void PlayerComponent::writeLastPreset(const std::string& id)
+{
+    const std::string chunk = makeChunk("<TmPrefs><lastpreset presetid=\"" + id + "\"/></TmPrefs>");
+    folders.writeFile("config/Quenvar/Brimvale/plugin_demo.prefs", chunk.substr(4));
+}
+
 // The XML text of a chunk's frame, empty when it has none.
 std::string textOf(const std::string& chunk)
 {
@@ -342,7 +352,9 @@ TEST_F(PlayerComponent, RenderingTakesOnlyTheCallbackLockAndNoHeapAcrossASwitch)
 TEST_F(PlayerComponent, TheControllerKeyboardFollowsThePlayer)
 {
     installEngines();
-    writeUserPresets({{3, "A Dastrel"}, {0, "B Ambrel"}, {2, "C Seltane"}}, true);
+    // Named to sort after every factory preset; the player starts on the first.
+    writeUserPresets({{2, "Zzz 0 Seltane"}, {3, "Zzz A Dastrel"}, {0, "Zzz B Ambrel"}}, true);
+    writeLastPreset("U2");
     std::string gets;
     for (int param = 0; param <= 14; ++param)
         gets += " get " + std::to_string(param);
@@ -424,8 +436,9 @@ TEST_F(PlayerComponent, TheControllerKeyboardFollowsThePlayer)
             EXPECT_LE(value, scaled + 0.001);
             EXPECT_GT(value, scaled - 1.001);
         }
-    // The second preset's stored values ((27 + 3 p) / 128) reached the keyboard.
-    EXPECT_EQ(toKeyboard[40 + 11][8], static_cast<int>((27 + 3 * 11) / 128.0 * 127.0));
+    // The next presets' stored values ((27 + 3 p) / 128, (34 + 3 p) / 128) reached the keyboard.
+    EXPECT_EQ(toKeyboard[25 + 11][8], static_cast<int>((27 + 3 * 11) / 128.0 * 127.0));
+    EXPECT_EQ(toKeyboard[40 + 11][8], static_cast<int>((34 + 3 * 11) / 128.0 * 127.0));
 
     // The keyboard's knobs: CC 74 is Filter Cutoff, CC 7 Level.
     const std::vector<std::string> read = withPrefix(run.out, "value ");
@@ -474,6 +487,11 @@ TEST_F(PlayerComponent, TheKeyboardsSysExNeverReachesTheEngines)
         if (log->calls[i].kind == EProbeCall::kDispatch && log->calls[i].a == effProcessEvents)
         {
             const VstMidiEvent& e = log->calls[i].event;
+            // The start preset's load resets each channel (sustain off, all notes off).
+            const int status = static_cast<unsigned char>(e.midiData[0]);
+            const int controller = static_cast<unsigned char>(e.midiData[1]);
+            if (e.type == kVstMidiType && (status & 0xF0) == 0xB0 && (controller == 64 || controller == 123))
+                continue;
             events.push_back({e.type, static_cast<unsigned char>(e.midiData[0]), static_cast<unsigned char>(e.midiData[1])});
         }
     auHost.close();

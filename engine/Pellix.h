@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CBank;
 class CPellixBank;
@@ -48,6 +49,18 @@ constexpr int kPellixTailleLissage = 128;         // controller smoothing slots 
 constexpr int kPellixTailleMessagesDifferes = 64; // controller messages kept while the guard is busy
 // Current and remembered names hold any name of the store with its terminator.
 constexpr int kPellixTailleNomMagasin = CCPFileIO::kMaxName + 1;
+
+// One "name=value" attribute line of a preset's text file.
+struct SPellixAttribut
+{
+    std::string mNom;
+    std::string mValeur;
+};
+
+// The text of a "Parametres" file: the three name lines, one "@ATTR" line per
+// attribute, then parameters 0..204 of `record` in the forms of their kinds.
+std::string PellixTexteParametres(const CPellixProgram& record, const char* bank, const char* subBank,
+                                  const char* preset, const std::vector<SPellixAttribut>& attributes);
 
 class Pellix : public AudioEffectX, public PresetTreeListener, public VstInstInterface
 {
@@ -354,8 +367,10 @@ private:
     int mOrdreDifferes[kPellixNbrParametres] = {};
     int mNbrParametresDifferes = 0;
     bool mAllNoteOffDiffere = false;
-    // Set on a thread once it renders for an engine.
-    inline static thread_local bool sFilRendu = false;
+    // Set on a thread once it renders for an engine. Initial-exec: in a library a
+    // host loads, a dynamic thread-local makes the C library allocate its block on a
+    // thread's first use, which would be the render thread's first block.
+    inline static thread_local bool sFilRendu __attribute__((tls_model("initial-exec"))) = false;
 
     // Controller smoothing.
     float mLissageCible[kPellixTailleLissage] = {};

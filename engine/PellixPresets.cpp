@@ -64,6 +64,71 @@ float Rapport(int index, int count)
 
 // --- Selection ---
 
+std::string PellixTexteParametres(const CPellixProgram& record, const char* bank, const char* subBank,
+                                  const char* preset, const std::vector<SPellixAttribut>& attributes)
+{
+    std::string text;
+    text += "Nom du fichier      : ";
+    text += bank;
+    text += "\nNom de la banque    : ";
+    text += subBank;
+    text += "\nNom de l'instrument : ";
+    text += preset;
+    text += '\n';
+    for (const SPellixAttribut& attribute : attributes)
+    {
+        text += "@ATTR ";
+        text += attribute.mNom;
+        text += '=';
+        text += attribute.mValeur;
+        text += '\n';
+    }
+    for (int index = 0; index < kPellixNbrParametresMidi; ++index)
+    {
+        char name[CCPFileIO::kMaxToken + 1] = {};
+        char shown[8];
+        float value = 0.0f;
+        int mask = 0;
+        record.GetNomParametre(name, &value, &mask, index, shown);
+        long number = -1;
+        switch (CPellixCatalogue::GetTypeParametre(name, &number))
+        {
+        case PellixKind::kFloat:
+            text += name;
+            text += ' ';
+            AjouteExposant(text, value);
+            text += '\n';
+            break;
+        case PellixKind::kInt:
+            text += name;
+            text += ' ';
+            AjouteEntier(text, mask);
+            text += '\n';
+            break;
+        case PellixKind::kEncodedFloat:
+        {
+            int codes[4];
+            Encoder::getInstance()->encodeFloat(value, codes[0], codes[1], codes[2], codes[3]);
+            for (int code : codes)
+            {
+                text += name;
+                text += ' ';
+                AjouteEntier(text, code);
+                text += '\n';
+            }
+            break;
+        }
+        default:
+            text += name;
+            text += ' ';
+            text += shown;
+            text += '\n';
+            break;
+        }
+    }
+    return text;
+}
+
 long Pellix::Enroule(long index, int count)
 {
     if (count <= 0 || index >= count)
@@ -606,67 +671,16 @@ int Pellix::WriteModularParameter()
     }
 
     // The file.
-    std::string text;
-    text += "Nom du fichier      : ";
-    text += origin ? mArbre->GetBankName(bank) : mCourants.mBanque;
-    text += "\nNom de la banque    : ";
-    text += mCourants.mSousBanque;
-    text += "\nNom de l'instrument : ";
-    text += mCourants.mPreset;
-    text += '\n';
+    std::vector<SPellixAttribut> attributes;
     if (const CPreset* record = PresetDeLArbre(mArbre.get(), bank, subBank, preset))
         for (int i = 0; i < record->GetNbAttributs(); ++i)
         {
             const CAttribut* attribute = record->GetAttributAt(i);
-            text += "@ATTR ";
-            text += attribute->GetAttr() != nullptr ? attribute->GetAttr() : "";
-            text += '=';
-            text += attribute->GetValue() != nullptr ? attribute->GetValue() : "";
-            text += '\n';
+            attributes.push_back({attribute->GetAttr() != nullptr ? attribute->GetAttr() : "",
+                                  attribute->GetValue() != nullptr ? attribute->GetValue() : ""});
         }
-    for (int index = 0; index < kPellixNbrParametresMidi; ++index)
-    {
-        char name[CCPFileIO::kMaxToken + 1] = {};
-        char shown[8];
-        float value = 0.0f;
-        int mask = 0;
-        GetNomParametre(name, &value, &mask, index, shown);
-        long number = -1;
-        switch (GetTypeParametre(name, &number))
-        {
-        case PellixKind::kFloat:
-            text += name;
-            text += ' ';
-            AjouteExposant(text, value);
-            text += '\n';
-            break;
-        case PellixKind::kInt:
-            text += name;
-            text += ' ';
-            AjouteEntier(text, mask);
-            text += '\n';
-            break;
-        case PellixKind::kEncodedFloat:
-        {
-            int codes[4];
-            Encoder::getInstance()->encodeFloat(value, codes[0], codes[1], codes[2], codes[3]);
-            for (int code : codes)
-            {
-                text += name;
-                text += ' ';
-                AjouteEntier(text, code);
-                text += '\n';
-            }
-            break;
-        }
-        default:
-            text += name;
-            text += ' ';
-            text += shown;
-            text += '\n';
-            break;
-        }
-    }
+    const std::string text = PellixTexteParametres(mProgramme, origin ? mArbre->GetBankName(bank) : mCourants.mBanque,
+                                                   mCourants.mSousBanque, mCourants.mPreset, attributes);
 
     mFichierCourant = mArbre->OuvrirFichierMultiPatchEcriture(bank, subBank, preset);
     if (mFichierCourant == nullptr)

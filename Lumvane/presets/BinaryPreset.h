@@ -1,5 +1,6 @@
 // The factory preset list built into the player: one player file frame whose
-// document is a "PresetList" of "Preset" elements.
+// document is a "PresetList" of the factory presets. The generator in
+// tools/factory makes it from the table of sound designs.
 #pragma once
 
 namespace BinaryPreset {

@@ -1,5 +1,6 @@
 // The player's start-up, from construction to the first rendered block, with the
-// five stand-in engines and a library of 1,000 presets (no display: no splash);
+// five stand-in engines, the engines' factory stores, the 1,000 factory presets and
+// 1,000 presets of the user's own (no display: no splash);
 // one preset switch: the preparation on the message thread and the two blocks of
 // the hand-over; and the host state's save and restore. Everything lives in a temporary folder of its own.
 #include "Lumvane/Lumvane.h"
@@ -24,8 +25,8 @@ constexpr int kBlock = 512;
 const int kInstruments[] = {0, 1, 2, 3, 4, 5, 6};
 const char* const kBundles[] = {"ambrel.plugin", "Cindral.plugin", "seltane.plugin", "dastrel.plugin", "zorvane.plugin"};
 
-// The folders (set once for the process), the engines and the 1,000 presets, as
-// the player's user presets.
+// The folders (set once for the process), the engines with their factory stores
+// and 1,000 user presets.
 void prepareFolders()
 {
     static const bool prepared = [] {
@@ -39,6 +40,7 @@ void prepareFolders()
         const fs::path player = root / "config" / "Quenvar" / "Brimvale";
         fs::create_directories(product);
         fs::create_directories(player);
+        fs::copy(fs::path(FACTORY_STORE_DIR) / "Quenvar", root / "data" / "Quenvar", fs::copy_options::recursive);
         for (const char* bundle : kBundles)
             fs::copy_file(fs::path(ENGINES_DIR) / bundle, product / bundle);
         std::ofstream list(player / "user_presets.prefs");

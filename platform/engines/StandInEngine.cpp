@@ -15,6 +15,8 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <string>
+#include <sys/stat.h>
 
 namespace standin {
 
@@ -626,8 +628,37 @@ private:
 
 // ---------------------------------------------------------------------------------
 
+namespace {
+
+CStandInStore installedStore(const SInstrumentTable& table)
+{
+    CStandInStore store;
+    std::string error;
+    const std::string folder = CStandInStore::folderOf(table);
+    if (store.load(folder, table, error))
+    {
+        if (!error.empty())
+            std::fprintf(stderr, "%s\n", error.c_str());
+        return store;
+    }
+    // Nothing installed is not worth a message; a store that is there and cannot
+    // be read is.
+    struct stat st {};
+    if (::stat((folder + "/factory.bank").c_str(), &st) == 0)
+        std::fprintf(stderr, "%s; playing the built-in programs\n", error.c_str());
+    return CStandInStore::fromTable(table);
+}
+
+} // namespace
+
 CStandInEngine::CStandInEngine(const SInstrumentTable& table, audioMasterCallback host)
-    : mTable(table), mHost(host), mParams(new std::atomic<float>[static_cast<std::size_t>(table.numParameters)]),
+    : CStandInEngine(table, installedStore(table), host)
+{
+}
+
+CStandInEngine::CStandInEngine(const SInstrumentTable& table, CStandInStore store, audioMasterCallback host)
+    : mTable(table), mStore(std::move(store)), mHost(host),
+      mParams(new std::atomic<float>[static_cast<std::size_t>(table.numParameters)]),
       mInfoOfIndex(new short[static_cast<std::size_t>(table.numParameters)])
 {
     for (int i = 0; i < mTable.numParameters; ++i)
@@ -645,8 +676,8 @@ CStandInEngine::CStandInEngine(const SInstrumentTable& table, audioMasterCallbac
     mPerf[0].store(0);
     for (int type = 1; type <= 5; ++type)
         mPerf[type].store(mTable.performance.defaultValue[type - 1]);
-    if (mTable.numPresets > 0)
-        applyPreset(mTable.presets[0]);
+    if (!mStore.presets().empty())
+        applyPreset(mStore.presets().front());
 
     mRendu = std::make_unique<CRendu>(*this);
     if (!mRendu->Init())
@@ -813,94 +844,64 @@ int CStandInEngine::isParameterPertinent(int index)
 
 bool CStandInEngine::isBankFactory(int bank)
 {
-    return bank >= 0 && bank < mTable.numBanks && mTable.banks[bank].factory;
+    return bank >= 0 && bank < getNbBank() && mStore.banks()[static_cast<std::size_t>(bank)].factory;
 }
 
 int CStandInEngine::getNbBank()
 {
-    return mTable.numBanks;
+    return static_cast<int>(mStore.banks().size());
 }
 
 int CStandInEngine::getNbSubbank(int bank)
 {
-    return bank >= 0 && bank < mTable.numBanks ? mTable.banks[bank].numSubBanks : 0;
+    return bank >= 0 && bank < getNbBank() ? static_cast<int>(mStore.banks()[static_cast<std::size_t>(bank)].subBanks.size())
+                                           : 0;
 }
 
 int CStandInEngine::getNbPreset(int bank, int subBank)
 {
-    int n = 0;
-    for (int p = 0; p < mTable.numPresets; ++p)
-        n += mTable.presets[p].bank == bank && mTable.presets[p].subBank == subBank ? 1 : 0;
-    return n;
+    return mStore.presetCount(bank, subBank);
 }
 
 void CStandInEngine::getBankName(char* name, int bank)
 {
-    copyName(name, bank >= 0 && bank < mTable.numBanks ? mTable.banks[bank].name : "");
+    copyName(name, bank >= 0 && bank < getNbBank() ? mStore.banks()[static_cast<std::size_t>(bank)].name.c_str() : "");
 }
 
 void CStandInEngine::getSubbankName(char* name, int bank, int subBank)
 {
     const bool valid = subBank >= 0 && subBank < getNbSubbank(bank);
-    copyName(name, valid ? mTable.banks[bank].subBanks[subBank] : "");
+    copyName(name, valid ? mStore.banks()[static_cast<std::size_t>(bank)].subBanks[static_cast<std::size_t>(subBank)].c_str()
+                         : "");
 }
-
-namespace {
-
-const SPreset* presetAt(const SInstrumentTable& table, int bank, int subBank, int preset)
-{
-    int k = 0;
-    for (int p = 0; p < table.numPresets; ++p)
-    {
-        const SPreset& candidate = table.presets[p];
-        if (candidate.bank != bank || candidate.subBank != subBank)
-            continue;
-        if (k++ == preset)
-            return &candidate;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 void CStandInEngine::getPresetName(char* name, int bank, int subBank, int preset)
 {
-    const SPreset* p = presetAt(mTable, bank, subBank, preset);
-    copyName(name, p != nullptr ? p->name : "");
+    const SStorePreset* p = mStore.presetAt(bank, subBank, preset);
+    copyName(name, p != nullptr ? p->name.c_str() : "");
 }
 
-void CStandInEngine::applyPreset(const SPreset& preset)
+void CStandInEngine::applyPreset(const SStorePreset& preset)
 {
     for (int p = 0; p < mTable.numParams; ++p)
         mParams[mTable.params[p].index].store(mTable.params[p].defaultValue, std::memory_order_relaxed);
-    for (int v = 0; v < preset.numValues; ++v)
-        setRoleValue(preset.values[v].role, preset.values[v].value);
-    if (preset.polyMode >= 0 && mTable.performance.capability[1] != 0)
-    {
-        // The position of the mode in this instrument's list of modes.
-        int position = 0;
-        for (int mode = 0; mode < preset.polyMode; ++mode)
-            position += (mTable.performance.capability[1] >> mode & 1u) != 0 ? 1 : 0;
-        mPerf[2].store(position, std::memory_order_relaxed);
-    }
+    for (const SPresetValue& value : preset.values)
+        setRoleValue(value.role, value.value);
+    for (int type = 1; type <= 5; ++type)
+        if (preset.perf[type - 1] >= 0)
+            mPerf[type].store(preset.perf[type - 1], std::memory_order_relaxed);
 }
 
 void CStandInEngine::setPreset(int bank, int subBank, int preset)
 {
-    if (const SPreset* p = presetAt(mTable, bank, subBank, preset))
+    if (const SStorePreset* p = mStore.presetAt(bank, subBank, preset))
         applyPreset(*p);
 }
 
 void CStandInEngine::setPresetByUid(const char* uid)
 {
-    if (uid == nullptr || *uid == '\0')
-        return;
-    for (int p = 0; p < mTable.numPresets; ++p)
-        if (std::strcmp(mTable.presets[p].uid, uid) == 0)
-        {
-            applyPreset(mTable.presets[p]);
-            return;
-        }
+    if (const SStorePreset* p = mStore.presetByUid(uid))
+        applyPreset(*p);
 }
 
 void CStandInEngine::getPolyphony(int& voices, bool& unison)

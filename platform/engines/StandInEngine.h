@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Lumvane/contract/IQuenvarPlugin.h"
+#include "platform/engines/StandInStore.h"
 #include "platform/engines/StandInTables.h"
 
 #include <atomic>
@@ -21,7 +22,11 @@ class CRendu;
 class CStandInEngine final : public IQuenvarPlugin
 {
 public:
-    // Throws std::bad_alloc when the engine's buffers cannot be allocated.
+    // Plays the presets of `store`. Throws std::bad_alloc when the engine's buffers
+    // cannot be allocated.
+    CStandInEngine(const SInstrumentTable& table, CStandInStore store, audioMasterCallback host);
+    // Plays the instrument's installed store, or its built-in programs when none is
+    // installed (a store that cannot be read is reported on standard error).
     CStandInEngine(const SInstrumentTable& table, audioMasterCallback host);
 
     int getPerfParCapability(int type) override;
@@ -71,14 +76,16 @@ public:
     int performance(int type) const;
 
     const SInstrumentTable& table() const { return mTable; }
+    const CStandInStore& store() const { return mStore; }
     float requestedRate() const { return mRate.load(std::memory_order_relaxed); }
     audioMasterCallback host() const { return mHost.load(std::memory_order_relaxed); }
 
 private:
     const SParamInfo* info(int index) const;
-    void applyPreset(const SPreset& preset);
+    void applyPreset(const SStorePreset& preset);
 
     const SInstrumentTable& mTable;
+    CStandInStore mStore;
     std::atomic<audioMasterCallback> mHost;
     std::unique_ptr<std::atomic<float>[]> mParams;
     std::unique_ptr<short[]> mInfoOfIndex; // position in the table's list, or -1

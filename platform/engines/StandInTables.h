@@ -1,6 +1,7 @@
 // The per-instrument tables of the stand-in engines: which engine parameter index
 // plays which role, the sound's character (sources, filter, envelopes, effects), the
-// performance choices and the built-in preset store. One engine source is built once
+// performance choices and the built-in programs, which the engine plays when its
+// store (StandInStore.h) is not installed. One engine source is built once
 // per instrument and selects its table by instrument id.
 #pragma once
 
@@ -155,6 +156,7 @@ struct SInstrumentTable
 {
     int id;
     const char* name;
+    const char* folder; // the store's folder in the product folder
     int numParameters;
     const SParamInfo* params;
     int numParams;

@@ -84,15 +84,28 @@ private:
     std::vector<Change> changes;
 };
 
-// The player with preset lists of the test's own handed to the database at start-up.
+// The player with preset lists of the test's own handed to the database at start-up;
+// with lists of its own, the built-in factory list (read just before) gives way to them.
 class CTestPlayer : public Lumvane
 {
 public:
     void loadUserPresets() override
     {
+        auto& db = *static_cast<CPresetManager*>(getPresetManager());
+        if (lists)
+        {
+            std::vector<CQPreset*> builtIn;
+            for (int i = 0; i < db.getNumPreset(); ++i)
+                builtIn.push_back(db.getPreset(i));
+            for (CQPreset* preset : builtIn)
+            {
+                db.removePreset(preset, false);
+                delete preset;
+            }
+        }
         Lumvane::loadUserPresets();
         if (lists)
-            lists(*static_cast<CPresetManager*>(getPresetManager()));
+            lists(db);
     }
 
     std::function<void(CPresetManager&)> lists;
@@ -254,16 +267,14 @@ protected:
     }
 
     // Creates the player (with the host's callbacks unless told otherwise); the
-    // factory list `factory` reaches the database at start-up.
+    // factory list `factory` reaches the database at start-up in place of the
+    // built-in one.
     void create(const std::vector<SPresetSpec>& factory = {}, bool withHost = true)
     {
         player = std::make_unique<CTestPlayer>();
         host.filter = player.get();
-        if (!factory.empty())
-        {
-            auto list = std::shared_ptr<juce::XmlElement>(presetList(factory).release());
-            player->lists = [list](CPresetManager& db) { db.load(list.get()); };
-        }
+        auto list = std::shared_ptr<juce::XmlElement>(presetList(factory).release());
+        player->lists = [list](CPresetManager& db) { db.load(list.get()); };
         player->initialiseInternal(withHost ? &host : nullptr);
     }
 

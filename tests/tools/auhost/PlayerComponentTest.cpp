@@ -65,6 +65,8 @@ protected:
         }
         host_test::writeUserPresets(folders, user);
     }
+
+    void writeLastPreset(const std::string& id);
 };
 
 // "F0 7E 7F 06 01 F7", as the host prints bytes.
@@ -180,6 +182,12 @@ void writeWithChunk(const std::string& base, const std::string& chunk, const std
     CFRelease(out);
 }
 
+// The player's preferences naming the preset it starts on.
+void PlayerComponent::writeLastPreset(const std::string& id)
+{
+    TempFolders::writeFileAt(preferencesPath(folders), frameOf("<TmPrefs><lastpreset presetid=\"" + id + "\"/></TmPrefs>"));
+}
+
 // A state saved in one process restores in a new one: the preset, the 17 values,
 // the tune and the performance values; the new process's own state then reads
 // the same.
@@ -286,7 +294,9 @@ TEST_F(PlayerComponent, RenderingTakesOnlyTheCallbackLockAndNoHeapAcrossASwitch)
 TEST_F(PlayerComponent, TheControllerKeyboardFollowsThePlayer)
 {
     installEngines();
-    writeUserPresets({{3, "A Dastrel"}, {0, "B Ambrel"}, {2, "C Seltane"}}, true);
+    // Named to sort after every factory preset; the player starts on the first.
+    writeUserPresets({{2, "Zzz 0 Seltane"}, {3, "Zzz A Dastrel"}, {0, "Zzz B Ambrel"}}, true);
+    writeLastPreset("U2_0_0");
     std::string gets;
     for (int param = 0; param <= 14; ++param)
         gets += " get " + std::to_string(param);
@@ -368,8 +378,9 @@ TEST_F(PlayerComponent, TheControllerKeyboardFollowsThePlayer)
             EXPECT_LE(value, scaled + 0.001);
             EXPECT_GT(value, scaled - 1.001);
         }
-    // The second preset's stored values ((27 + 3 p) / 128) reached the keyboard.
-    EXPECT_EQ(toKeyboard[40 + 11][8], static_cast<int>((27 + 3 * 11) / 128.0 * 127.0));
+    // The next presets' stored values ((27 + 3 p) / 128, (34 + 3 p) / 128) reached the keyboard.
+    EXPECT_EQ(toKeyboard[25 + 11][8], static_cast<int>((27 + 3 * 11) / 128.0 * 127.0));
+    EXPECT_EQ(toKeyboard[40 + 11][8], static_cast<int>((34 + 3 * 11) / 128.0 * 127.0));
 
     // The keyboard's knobs: CC 74 is Filter Cutoff, CC 7 Level.
     const std::vector<std::string> read = withPrefix(run.out, "value ");
@@ -418,6 +429,11 @@ TEST_F(PlayerComponent, TheKeyboardsSysExNeverReachesTheEngines)
         if (log->calls[i].kind == EProbeCall::kDispatch && log->calls[i].a == effProcessEvents)
         {
             const VstMidiEvent& e = log->calls[i].event;
+            // The start preset's load resets each channel (sustain off, all notes off).
+            const int status = static_cast<unsigned char>(e.midiData[0]);
+            const int controller = static_cast<unsigned char>(e.midiData[1]);
+            if (e.type == kVstMidiType && (status & 0xF0) == 0xB0 && (controller == 64 || controller == 123))
+                continue;
             events.push_back({e.type, static_cast<unsigned char>(e.midiData[0]), static_cast<unsigned char>(e.midiData[1])});
         }
     auHost.close();

@@ -14,12 +14,12 @@
 namespace player_test {
 
 // A preset whose macros 0..16 drive engine parameters 200..216.
-inline SPresetSpec distinctPreset(int instrument, int index, const std::string& id, const std::string& name = {})
+inline SPresetDesc distinctPreset(int instrument, int index, const std::string& id, const std::string& name = {})
 {
-    SPresetSpec spec = presetSpec(instrument, index, id, name);
+    SPresetDesc desc = presetDesc(instrument, index, id, name);
     for (int macro = 0; macro < 17; ++macro)
-        spec.associations[macro] = 200 + macro;
-    return spec;
+        desc.associations[macro] = 200 + macro;
+    return desc;
 }
 
 // The decompressed bytes of a zlib stream; empty when it does not decompress.

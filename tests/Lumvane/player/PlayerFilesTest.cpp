@@ -76,7 +76,7 @@ protected:
 TEST_F(PlayerFiles, ThePreferencesAreWrittenInTheirOrderAndReadBack)
 {
     installProbes({0});
-    const std::vector<SPresetSpec> lists = {presetSpec(0, 1, "A1"), presetSpec(0, 2, "A2")};
+    const std::vector<SPresetDesc> lists = {presetDesc(0, 1, "A1"), presetDesc(0, 2, "A2")};
     start(lists);
     player->setLcdSkin(3);
     player->enableAnimation(0);
@@ -185,7 +185,7 @@ TEST_F(PlayerFiles, APreferencesFileThatIsNotAFrameOfTmPrefsReadsAsAbsent)
 
 TEST_F(PlayerFiles, AFavouriteMarkIsWrittenOneSecondLaterAndReadAtStartUp)
 {
-    const std::vector<SPresetSpec> lists = {presetSpec(4, 0, "F1", "One"), presetSpec(4, 1, "F2", "Two")};
+    const std::vector<SPresetDesc> lists = {presetDesc(4, 0, "F1", "One"), presetDesc(4, 1, "F2", "Two")};
     start(lists);
     const juce::File file = FindFolder::getPluginPrefPresetFile();
     player->getPresetManager()->setAttribute(preset("F2"), lumvane::vocabulary::kFavourite, "yes");
@@ -218,8 +218,8 @@ TEST_F(PlayerFiles, AFavouriteMarkIsWrittenOneSecondLaterAndReadAtStartUp)
 TEST_F(PlayerFiles, AWriteThatFailsKeepsTheOldFile)
 {
     folders.writeFile("config/Quenvar/Brimvale/user_presets.prefs",
-                      presetList({presetSpec(4, 0, "U1", "Mine")}, true)->toString().toStdString());
-    start({presetSpec(4, 1, "F1")});
+                      presetList({presetDesc(4, 0, "U1", "Mine")}, true)->toString().toStdString());
+    start({presetDesc(4, 1, "F1")});
     player->setPreset(preset("U1"));
     player->saveSnapShot(1, false);
     const std::pair<juce::File, std::function<void()>> writes[] = {
@@ -249,9 +249,9 @@ TEST_F(PlayerFiles, AWriteThatFailsKeepsTheOldFile)
 TEST_F(PlayerFiles, TheFactoryListIsReadFromAFrameOfAPresetList)
 {
     start();
-    const juce::MemoryBlock list = CPlayerFileFrame::writeFrame(*presetList({presetSpec(4, 0, "F9")}));
+    const juce::MemoryBlock list = CPlayerFileFrame::writeFrame(*presetList({presetDesc(4, 0, "F9")}));
     juce::XmlElement bank("TessmoorBank");
-    bank.addChildElement(presetElement(presetSpec(4, 1, "F8")));
+    bank.addChildElement(presetElement(presetDesc(4, 1, "F8")));
     const juce::MemoryBlock wrongRoot = CPlayerFileFrame::writeFrame(bank);
     const std::string junk = "no frame at all";
     EXPECT_EQ(player->loadPresetBase(nullptr, 0), -2);

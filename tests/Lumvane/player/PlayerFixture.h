@@ -167,7 +167,7 @@ private:
     std::vector<Gui> gui;
 };
 
-struct SPresetSpec
+struct SPresetDesc
 {
     int instrument = 0;
     int bank = 0, subBank = 0, index = 0;
@@ -179,32 +179,32 @@ struct SPresetSpec
 };
 
 // A preset of `instrument` at bank 0, sub-bank 0, preset `index` of its engine store.
-inline SPresetSpec presetSpec(int instrument, int index, const std::string& id, const std::string& name = {},
+inline SPresetDesc presetDesc(int instrument, int index, const std::string& id, const std::string& name = {},
                               const std::string& type = {})
 {
-    SPresetSpec spec;
-    spec.instrument = instrument;
-    spec.index = index;
-    spec.id = id;
-    spec.name = name.empty() ? id : name;
-    spec.type = type;
-    return spec;
+    SPresetDesc desc;
+    desc.instrument = instrument;
+    desc.index = index;
+    desc.id = id;
+    desc.name = name.empty() ? id : name;
+    desc.type = type;
+    return desc;
 }
 
 // A "Preset" element of a preset list.
-inline juce::XmlElement* presetElement(const SPresetSpec& spec)
+inline juce::XmlElement* presetElement(const SPresetDesc& desc)
 {
     auto* xml = new juce::XmlElement(
-        testing_support::presetXml(spec.instrument, spec.bank, spec.subBank, spec.index, spec.type));
-    xml->getChildByName("PresetId")->setAttribute("ids", spec.id);
-    xml->createNewChildElement("PresetAttributes")->setAttribute("preset_name", spec.name);
-    for (const auto& [macro, engine] : spec.associations)
+        testing_support::presetXml(desc.instrument, desc.bank, desc.subBank, desc.index, desc.type));
+    xml->getChildByName("PresetId")->setAttribute("ids", desc.id);
+    xml->createNewChildElement("PresetAttributes")->setAttribute("preset_name", desc.name);
+    for (const auto& [macro, engine] : desc.associations)
     {
         auto* parameter = xml->createNewChildElement("Parameter");
         parameter->setAttribute("param1", macro);
         parameter->setAttribute("param2", engine);
     }
-    for (const auto& [macro, value] : spec.stored)
+    for (const auto& [macro, value] : desc.stored)
     {
         auto* snap = xml->createNewChildElement("paramsnap");
         snap->setAttribute("param", macro);
@@ -214,11 +214,11 @@ inline juce::XmlElement* presetElement(const SPresetSpec& spec)
 }
 
 // A factory ("PresetList") or user ("TessmoorUserPresets") list of presets.
-inline std::unique_ptr<juce::XmlElement> presetList(const std::vector<SPresetSpec>& specs, bool user = false)
+inline std::unique_ptr<juce::XmlElement> presetList(const std::vector<SPresetDesc>& descs, bool user = false)
 {
     auto list = std::make_unique<juce::XmlElement>(user ? "TessmoorUserPresets" : "PresetList");
-    for (const SPresetSpec& spec : specs)
-        list->addChildElement(presetElement(spec));
+    for (const SPresetDesc& desc : descs)
+        list->addChildElement(presetElement(desc));
     return list;
 }
 
@@ -269,7 +269,7 @@ protected:
     // Creates the player (with the host's callbacks unless told otherwise); the
     // factory list `factory` reaches the database at start-up in place of the
     // built-in one.
-    void create(const std::vector<SPresetSpec>& factory = {}, bool withHost = true)
+    void create(const std::vector<SPresetDesc>& factory = {}, bool withHost = true)
     {
         player = std::make_unique<CTestPlayer>();
         host.filter = player.get();
@@ -279,7 +279,7 @@ protected:
     }
 
     // create(), then initialised and prepared at 44.1 kHz.
-    void start(const std::vector<SPresetSpec>& factory = {}, bool withHost = true)
+    void start(const std::vector<SPresetDesc>& factory = {}, bool withHost = true)
     {
         create(factory, withHost);
         player->prepareToPlay(44100.0, 512);

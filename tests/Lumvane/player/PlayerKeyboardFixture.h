@@ -36,7 +36,7 @@ protected:
     OrvManager& keyboardManager() { return player->getMidiManagerObject().getMapper().getManager(); }
 
     // create(), with the fake outputs and the clock in place before the start-up.
-    void createWithKeyboard(const std::vector<SPresetSpec>& factory)
+    void createWithKeyboard(const std::vector<SPresetDesc>& factory)
     {
         create(factory);
         keyboardManager().setPortSystem(rig.ports);

@@ -11,10 +11,10 @@ using keyboard_test::Bytes;
 using keyboard_test::device;
 using testing_support::deliverPendingMessages;
 
-std::vector<SPresetSpec> twoPresets()
+std::vector<SPresetDesc> twoPresets()
 {
-    SPresetSpec first = presetSpec(0, 0, "P0", "A");
-    SPresetSpec second = presetSpec(3, 0, "P3", "B");
+    SPresetDesc first = presetDesc(0, 0, "P0", "A");
+    SPresetDesc second = presetDesc(3, 0, "P3", "B");
     for (int param = 0; param <= 14; ++param)
     {
         first.stored[param] = (10.5f + 3.0f * static_cast<float>(param)) / 127.0f;

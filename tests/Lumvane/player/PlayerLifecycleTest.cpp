@@ -169,13 +169,13 @@ TEST_F(PlayerLifecycle, ACallOnAnotherThreadDuringStartUpWaitsForItsEnd)
 // first factory preset of instrument 0 in the result list (sorted by name).
 TEST_F(PlayerLifecycle, TheStartPresetIsTheLastPresetElseTheFirstFactoryPresetOfInstrument0)
 {
-    const std::vector<SPresetSpec> factory = {
-        presetSpec(4, 0, "F4", "Alpha"), presetSpec(0, 1, "F0b", "Zulu"), presetSpec(0, 2, "F0a", "Mike"),
-        presetSpec(3, 0, "F3", "Bravo")};
+    const std::vector<SPresetDesc> factory = {
+        presetDesc(4, 0, "F4", "Alpha"), presetDesc(0, 1, "F0b", "Zulu"), presetDesc(0, 2, "F0a", "Mike"),
+        presetDesc(3, 0, "F3", "Bravo")};
     struct Case
     {
         const char* lastPreset; // null: no "lastpreset" in the preferences
-        std::vector<SPresetSpec> factory;
+        std::vector<SPresetDesc> factory;
         const char* expected;   // null: no preset
     };
     const Case cases[] = {
@@ -260,7 +260,7 @@ TEST_F(PlayerLifecycle, FolderAndFileNamesOfThePlayer)
 TEST_F(PlayerLifecycle, UserPresetsAreReadAtStartAndWrittenAsXmlText)
 {
     folders.writeFile("config/Quenvar/Brimvale/user_presets.prefs",
-                      presetList({presetSpec(4, 0, "U1", "Mine")}, true)->toString().toStdString());
+                      presetList({presetDesc(4, 0, "U1", "Mine")}, true)->toString().toStdString());
     start();
     CQPreset* mine = preset("U1");
     ASSERT_NE(mine, nullptr);

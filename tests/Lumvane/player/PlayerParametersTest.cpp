@@ -21,7 +21,7 @@ protected:
     void startOnInstrument3()
     {
         installProbes({3});
-        start({presetSpec(3, 1, "D1")});
+        start({presetDesc(3, 1, "D1")});
         player->setPreset(preset("D1"));
         render(64);
         render(64);
@@ -111,8 +111,8 @@ TEST_F(PlayerParameters, BrowseParametersMoveAndPressTheEditorsFocus)
 TEST_F(PlayerParameters, NextAndPreviousFireOncePerRiseAboveOneHalf)
 {
     installProbes({3});
-    start({presetSpec(3, 0, "A", "A"), presetSpec(3, 1, "B", "B"), presetSpec(3, 2, "C", "C"),
-           presetSpec(3, 3, "D", "D")});
+    start({presetDesc(3, 0, "A", "A"), presetDesc(3, 1, "B", "B"), presetDesc(3, 2, "C", "C"),
+           presetDesc(3, 3, "D", "D")});
     const auto position = [&] { return player->getPresetManager()->getIndiceForPreset(player->getCurrentPreset()); };
     player->setPreset(preset("A"));
     struct Step
@@ -189,7 +189,7 @@ TEST_F(PlayerParameters, ChangesAreToldToTheHostOnlyOnceStartedAndOnlyForMacros)
 TEST_F(PlayerParameters, AnAssociationIsStoredInThePresetAppliedAndReported)
 {
     installProbes({0, 3});
-    start({presetSpec(3, 1, "D1")});
+    start({presetDesc(3, 1, "D1")});
     ASSERT_EQ(player->getCurrentPreset(), nullptr);
     // Without a current preset the current slot is still re-mapped.
     player->associateParameter(5, 40);
@@ -245,7 +245,7 @@ TEST_F(PlayerParameters, SlotQuestionsGoToTheCurrentSlotAndHaveAnswersWithoutOne
 TEST_F(PlayerParameters, TheGeneralTuneGoesToTheCurrentSlotAndAnIncomingOne)
 {
     installProbes({0, 3});
-    start({presetSpec(3, 1, "D1")});
+    start({presetDesc(3, 1, "D1")});
     player->setPreset(preset("D1")); // pending: nothing renders
     ASSERT_TRUE(player->isSwitching());
     player->setParameter(26, 0.8f);

@@ -20,7 +20,7 @@ protected:
     void startOnTwoInstruments()
     {
         installProbes({0, 3});
-        start({presetSpec(0, 1, "A1", "A1"), presetSpec(0, 2, "A2", "A2"), presetSpec(3, 1, "D1", "D1")});
+        start({presetDesc(0, 1, "A1", "A1"), presetDesc(0, 2, "A2", "A2"), presetDesc(3, 1, "D1", "D1")});
         ASSERT_EQ(player->getCurrentPreset(), preset("A1")); // the start preset
         render(64);
         render(64);
@@ -147,9 +147,9 @@ TEST_F(PlayerRender, ChoosingTheCurrentPresetAgainChangesNothing)
 TEST_F(PlayerRender, APresetOfTheSameInstrumentFadesTheSlotOutAndInWithItsValuesApplied)
 {
     installProbes({0});
-    SPresetSpec second = presetSpec(0, 2, "A2", "A2");
+    SPresetDesc second = presetDesc(0, 2, "A2", "A2");
     second.stored = {{1, 0.875f}};
-    start({presetSpec(0, 1, "A1", "A1"), second});
+    start({presetDesc(0, 1, "A1", "A1"), second});
     render(64);
     render(64);
     CProbeLog& slot = probe(0);
@@ -213,7 +213,7 @@ TEST_F(PlayerRender, ASustainedNoteDoesNotSoundAgainWhenItsInstrumentReturns)
 
 TEST_F(PlayerRender, WithoutACurrentSlotTheFirstPresetIsCurrentAtOnce)
 {
-    start({presetSpec(5, 0, "H1")});
+    start({presetDesc(5, 0, "H1")});
     ASSERT_EQ(player->getCurrentInstrument(), nullptr);
     render(64);
     EXPECT_EQ(*std::max_element(left.begin(), left.end()), 0.0f);
@@ -227,10 +227,10 @@ TEST_F(PlayerRender, WithoutACurrentSlotTheFirstPresetIsCurrentAtOnce)
 TEST_F(PlayerRender, ASwitchTellsTheHostTheSeventeenValuesTheSlotReadsBack)
 {
     installProbes({0, 3});
-    SPresetSpec target = presetSpec(3, 1, "D1");
+    SPresetDesc target = presetDesc(3, 1, "D1");
     target.stored = {{0, 0.25f}, {9, 0.125f}};
     target.associations = {{5, 40}};
-    start({presetSpec(0, 1, "A1"), target});
+    start({presetDesc(0, 1, "A1"), target});
     render(64);
     render(64);
     probe(3).parameters[40] = 0.375f;

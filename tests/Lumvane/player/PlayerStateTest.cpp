@@ -287,7 +287,7 @@ TEST_F(PlayerState, ASaveRestoresItsPresetValuesTuneAndPerformance)
 // count and bend range within its tables.
 TEST_F(PlayerState, TheBuiltInEngineBoundsThePerformanceValuesOfAState)
 {
-    start({presetSpec(4, 0, "V1")});
+    start({presetDesc(4, 0, "V1")});
     player->setPreset(preset("V1"));
     renderHandOver();
     restoreState(*player, chunkOf(stateElement("V1", {{"preset_range", "1e300"}, {"preset_polyphony", "99999"}})));

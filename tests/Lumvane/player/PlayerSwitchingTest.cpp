@@ -24,12 +24,12 @@ protected:
 TEST_F(PlayerSwitching, TheSlotIsPreparedInOrder)
 {
     installProbes({3});
-    SPresetSpec spec = presetSpec(3, 2, "D1", "D1", "Pad");
-    spec.bank = 1;
-    spec.subBank = 1;
-    spec.associations = {{5, 40}};
-    spec.stored = {{3, 0.25f}};
-    start({spec});
+    SPresetDesc desc = presetDesc(3, 2, "D1", "D1", "Pad");
+    desc.bank = 1;
+    desc.subBank = 1;
+    desc.associations = {{5, 40}};
+    desc.stored = {{3, 0.25f}};
+    start({desc});
     CProbeLog& log = probe(3);
     log.clearCalls();
     player->setPreset(preset("D1"));
@@ -59,9 +59,9 @@ TEST_F(PlayerSwitching, TheSlotIsPreparedInOrder)
 TEST_F(PlayerSwitching, APresetWithoutASlotIsRefusedWithOneLine)
 {
     installProbes({0});
-    SPresetSpec orphan = presetSpec(2, 0, "S1"); // no bundle for instrument 2
-    SPresetSpec foreign = presetSpec(7, 0, "X1"); // no instrument 7
-    start({presetSpec(0, 1, "A1"), orphan, foreign});
+    SPresetDesc orphan = presetDesc(2, 0, "S1"); // no bundle for instrument 2
+    SPresetDesc foreign = presetDesc(7, 0, "X1"); // no instrument 7
+    start({presetDesc(0, 1, "A1"), orphan, foreign});
     renderHandOver();
     CQPreset* before = player->getCurrentPreset();
     ASSERT_NE(before, nullptr);
@@ -82,7 +82,7 @@ TEST_F(PlayerSwitching, APresetWithoutASlotIsRefusedWithOneLine)
 TEST_F(PlayerSwitching, NextAndPreviousStopAtTheEndsOfTheResultList)
 {
     installProbes({0});
-    start({presetSpec(0, 0, "P0", "A"), presetSpec(0, 1, "P1", "B"), presetSpec(0, 2, "P2", "C")});
+    start({presetDesc(0, 0, "P0", "A"), presetDesc(0, 1, "P1", "B"), presetDesc(0, 2, "P2", "C")});
     IPresetManager& db = *player->getPresetManager();
     const auto at = [&] { return db.getIndiceForPreset(player->getCurrentPreset()); };
     struct Step
@@ -113,7 +113,7 @@ TEST_F(PlayerSwitching, NextAndPreviousStopAtTheEndsOfTheResultList)
 TEST_F(PlayerSwitching, PostedNextAndPreviousRunOnTheMessageThreadAndNeedTheDatabase)
 {
     installProbes({0});
-    create({presetSpec(0, 0, "P0", "A"), presetSpec(0, 1, "P1", "B")});
+    create({presetDesc(0, 0, "P0", "A"), presetDesc(0, 1, "P1", "B")});
     // Before the database exists: nothing happens.
     player->changeToNextPreset(false);
     player->changeToNextPreset(true);
@@ -138,7 +138,7 @@ TEST_F(PlayerSwitching, PostedNextAndPreviousRunOnTheMessageThreadAndNeedTheData
 TEST_F(PlayerSwitching, PreparingASlotThatRendersSuspendsProcessing)
 {
     installProbes({0, 3});
-    start({presetSpec(0, 1, "A1"), presetSpec(0, 2, "A2"), presetSpec(3, 1, "D1"), presetSpec(3, 2, "D2")});
+    start({presetDesc(0, 1, "A1"), presetDesc(0, 2, "A2"), presetDesc(3, 1, "D1"), presetDesc(3, 2, "D2")});
     renderHandOver();
     struct Case
     {
@@ -172,7 +172,7 @@ TEST_F(PlayerSwitching, PreparingASlotThatRendersSuspendsProcessing)
 TEST_F(PlayerSwitching, ASecondSwitchDuringAHandOverIsCarriedOut)
 {
     installProbes({0, 3});
-    start({presetSpec(0, 1, "A1"), presetSpec(0, 2, "A2"), presetSpec(3, 1, "D1")});
+    start({presetDesc(0, 1, "A1"), presetDesc(0, 2, "A2"), presetDesc(3, 1, "D1")});
     renderHandOver();
     player->setPreset(preset("D1"));
     render(64); // instrument 0 faded out; instrument 3 is next
@@ -190,7 +190,7 @@ TEST_F(PlayerSwitching, ASecondSwitchDuringAHandOverIsCarriedOut)
 TEST_F(PlayerSwitching, HostWritesDuringASwitchAreShownAndReachOnlyTheIncomingSlot)
 {
     installProbes({0, 3});
-    start({presetSpec(0, 1, "A1"), presetSpec(3, 1, "D1")});
+    start({presetDesc(0, 1, "A1"), presetDesc(3, 1, "D1")});
     renderHandOver();
     CRecordingEditor editor(player.get());
     player->activeEditor = &editor;
@@ -223,8 +223,8 @@ TEST_F(PlayerSwitching, HostWritesDuringASwitchAreShownAndReachOnlyTheIncomingSl
 TEST_F(PlayerSwitching, AUserPresetEditIsSavedAtOnceAFavouriteMarkLater)
 {
     folders.writeFile("config/Quenvar/Brimvale/user_presets.prefs",
-                      presetList({presetSpec(4, 0, "U1", "Mine")}, true)->toString().toStdString());
-    start({presetSpec(4, 1, "F1", "Theirs")});
+                      presetList({presetDesc(4, 0, "U1", "Mine")}, true)->toString().toStdString());
+    start({presetDesc(4, 1, "F1", "Theirs")});
     const juce::File userFile = FindFolder::getUserPresetFile();
     userFile.deleteFile();
     IPresetManager& db = *player->getPresetManager();

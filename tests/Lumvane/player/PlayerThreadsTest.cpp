@@ -22,11 +22,11 @@ TEST(PlayerThreads, SwitchesParameterWritesAndRenderingAtOnce)
     for (const int id : {0, 1, 2, 3, 6})
         fs::copy_file(fs::path(ENGINES_DIR) / bundleName(id), product / bundleName(id));
 
-    std::vector<SPresetSpec> specs;
+    std::vector<SPresetDesc> descs;
     for (const int id : {0, 1, 2, 3, 6})
         for (int index = 0; index < 2; ++index)
-            specs.push_back(presetSpec(id, index, "P" + std::to_string(id) + std::to_string(index)));
-    auto list = std::shared_ptr<juce::XmlElement>(presetList(specs).release());
+            descs.push_back(presetDesc(id, index, "P" + std::to_string(id) + std::to_string(index)));
+    auto list = std::shared_ptr<juce::XmlElement>(presetList(descs).release());
     CTestPlayer player;
     player.lists = [list](CPresetManager& db) { db.load(list.get()); };
     CFakeHost host;

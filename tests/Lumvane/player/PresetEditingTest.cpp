@@ -26,9 +26,9 @@ class PresetEditing : public PlayerTest
 protected:
     PresetEditing() : mScope(dialogs) {}
 
-    void writeUserPresets(const std::vector<SPresetSpec>& specs)
+    void writeUserPresets(const std::vector<SPresetDesc>& descs)
     {
-        FindFolder::getUserPresetFile().replaceWithText(presetList(specs, true)->toString());
+        FindFolder::getUserPresetFile().replaceWithText(presetList(descs, true)->toString());
     }
 
     // The unique ids in the user-preset file, in order.
@@ -91,7 +91,7 @@ TEST_F(PresetEditing, ANewPresetIsAUserCopyHoldingTheKnobsAndIsWrittenAtOnce)
 
 TEST_F(PresetEditing, WithoutACurrentPresetTheCommandsDoNothing)
 {
-    start({presetSpec(3, 0, "D1")}); // no preset of instrument 0: none is current
+    start({presetDesc(3, 0, "D1")}); // no preset of instrument 0: none is current
     ASSERT_EQ(player->getCurrentPreset(), nullptr);
     const int count = player->getPresetManager()->getNumPreset();
     FindFolder::getUserPresetFile().deleteFile();
@@ -264,7 +264,7 @@ TEST_F(PresetEditing, AnImportThatIsNotAPresetBankShowsTheErrorAndChangesNothing
     const int count = player->getPresetManager()->getNumPreset();
     FindFolder::getUserPresetFile().deleteFile();
     juce::XmlElement other("TessmoorUserPresets");
-    other.addChildElement(presetElement(presetSpec(4, 1, "U9", "Nine")));
+    other.addChildElement(presetElement(presetDesc(4, 1, "U9", "Nine")));
     const juce::File wrongRoot(juce::String(folders.root()) + "/bank.bvpresets");
     writeFrameFile(wrongRoot, other);
     const juce::File plain(juce::String(folders.root()) + "/plain.bvpresets");

@@ -2,6 +2,8 @@
 // The generator's listening sheet and the library's render test measure alike.
 #pragma once
 
+#include "tools/common/Fft.h"
+
 #include <complex>
 #include <string>
 #include <vector>
@@ -33,8 +35,7 @@ struct SAnalysis
 // seconds to the end of the signal.
 SAnalysis analyse(const SStereo& signal, double from, double to, double release);
 
-// In-place radix-2 FFT; the size must be a power of two.
-void fft(std::vector<std::complex<double>>& a);
+using signal_fft::fft;
 
 // dBFS of an amplitude (or an RMS), -200 for 0.
 double decibels(double amplitude);

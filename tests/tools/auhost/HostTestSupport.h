@@ -28,20 +28,27 @@ struct HostRun
     std::string err;
 };
 
-// Runs the host tool with `arguments` in a process of its own, after the shell
-// commands of `before` (in a subshell); a host that hangs is stopped after a minute.
-inline HostRun runHost(const TempFolders& folders, const std::string& arguments, const std::string& before = "")
+// Runs the shell commands `commands` in a subshell, its output and errors caught
+// in files of the folders.
+inline HostRun runInSubshell(const TempFolders& folders, const std::string& commands)
 {
     const std::string out = folders.root() + "/stdout.txt";
     const std::string err = folders.root() + "/stderr.txt";
-    const std::string command = "(" + (before.empty() ? std::string() : before + "; ") + "exec timeout -k 5 60 '"
-                                + kHost + "' " + arguments + ") >'" + out + "' 2>'" + err + "'";
+    const std::string command = "(" + commands + ") >'" + out + "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
     HostRun run;
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.out = TempFolders::readFile(out);
     run.err = TempFolders::readFile(err);
     return run;
+}
+
+// Runs the host tool with `arguments` in a process of its own, after the shell
+// commands of `before` (in a subshell); a host that hangs is stopped after a minute.
+inline HostRun runHost(const TempFolders& folders, const std::string& arguments, const std::string& before = "")
+{
+    return runInSubshell(folders, (before.empty() ? std::string() : before + "; ") + "exec timeout -k 5 60 '" + kHost
+                                      + "' " + arguments);
 }
 
 // runHost on an X server of its own, started for the run and stopped after it:
@@ -53,18 +60,9 @@ inline HostRun runHostOnOwnDisplay(const TempFolders& folders, const std::string
     const std::string server = "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>'" + number
                              + "' 2>/dev/null & server=$!; for i in $(seq 200); do [ -s '" + number
                              + "' ] && break; sleep 0.05; done; export DISPLAY=:$(cat '" + number + "')";
-    const std::string out = folders.root() + "/stdout.txt";
-    const std::string err = folders.root() + "/stderr.txt";
-    const std::string command = "(" + server + "; " + (before.empty() ? std::string() : before + "; ")
-                              + "timeout -k 5 120 '" + kHost + "' " + arguments
-                              + "; code=$?; kill $server; wait $server 2>/dev/null; exit $code) >'" + out + "' 2>'"
-                              + err + "'";
-    const int status = std::system(command.c_str());
-    HostRun run;
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = TempFolders::readFile(out);
-    run.err = TempFolders::readFile(err);
-    return run;
+    return runInSubshell(folders, server + "; " + (before.empty() ? std::string() : before + "; ")
+                                      + "timeout -k 5 120 '" + kHost + "' " + arguments
+                                      + "; code=$?; kill $server; wait $server 2>/dev/null; exit $code");
 }
 
 inline std::vector<std::string> lines(const std::string& text)

@@ -1,5 +1,11 @@
 if(LUMVANE_SANITIZE)
-  set(_flags -fsanitize=${LUMVANE_SANITIZE} -fno-omit-frame-pointer -g)
+  # The thread-sanitizer trees build only the thread tests, unoptimised: line
+  # tables are all their reports need, and they build in a third of the time.
+  if(LUMVANE_SANITIZE STREQUAL "thread")
+    set(_flags -fsanitize=thread -fno-omit-frame-pointer -gline-tables-only)
+  else()
+    set(_flags -fsanitize=${LUMVANE_SANITIZE} -fno-omit-frame-pointer -g)
+  endif()
   if(LUMVANE_SANITIZE MATCHES "undefined")
     list(APPEND _flags -fno-sanitize-recover=undefined -fno-sanitize=vptr)
   endif()
@@ -11,4 +17,12 @@ if(LUMVANE_FUZZ)
     message(FATAL_ERROR "LUMVANE_FUZZ needs clang")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+# Sanitized programs are large: lld links them several times faster than the
+# default linker (the sanitizer trees build with clang).
+if(LUMVANE_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  find_program(LUMVANE_LLD ld.lld)
+  if(LUMVANE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
 endif()

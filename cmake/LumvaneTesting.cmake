@@ -13,9 +13,11 @@ file(MAKE_DIRECTORY ${LUMVANE_TEST_HOME}/config ${LUMVANE_TEST_HOME}/data)
 #   (presets, player, synth, store, engine, midi, ui, host). DISPLAY marks tests
 #   that need an X server; the test command runs ctest under xvfb-run. The extra
 #   label `threads` marks framework-free thread tests, `framework-threads` those that
-#   need the framework; tools/test runs both kinds under ThreadSanitizer.
+#   need the framework; tools/test runs both kinds under ThreadSanitizer. SLOW marks
+#   programs with tests of a minute or more in the sanitizer builds: CTest starts
+#   them first, so that they do not run on alone at the end of a parallel run.
 function(lumvane_add_gtest name)
-  cmake_parse_arguments(T "DISPLAY" "LABEL;TIMEOUT" "SOURCES;LIBS;EXTRA_LABELS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;SLOW" "LABEL;TIMEOUT" "SOURCES;LIBS;EXTRA_LABELS" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "lumvane_add_gtest(${name}): LABEL is required")
   endif()
@@ -53,10 +55,14 @@ function(lumvane_add_gtest name)
     "XDG_DATA_HOME=${LUMVANE_TEST_HOME}/data"
     "LUMVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "LUMVANE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  set(cost "")
+  if(T_SLOW)
+    set(cost " COST 1000")
+  endif()
   set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
   file(WRITE "${properties_file}"
     "foreach(test IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${environment}\")\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${environment}\"${cost})\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()

@@ -57,7 +57,7 @@ inline HostRun runHostOnOwnDisplay(const TempFolders& folders, const std::string
                                    const std::string& before = "")
 {
     const std::string number = folders.root() + "/display";
-    const std::string server = "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>'" + number
+    const std::string server = "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>'" + number
                              + "' 2>/dev/null & server=$!; for i in $(seq 200); do [ -s '" + number
                              + "' ] && break; sleep 0.05; done; export DISPLAY=:$(cat '" + number + "')";
     return runInSubshell(folders, server + "; " + (before.empty() ? std::string() : before + "; ")

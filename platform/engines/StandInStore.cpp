@@ -1,6 +1,7 @@
 #include "platform/engines/StandInStore.h"
 
 #include "Lumvane/contract/PerfParamChoices.h"
+#include "platform/engines/TextLines.h"
 #include "platform/folders/Folders.h"
 
 #include <algorithm>
@@ -20,22 +21,13 @@ namespace {
 constexpr const char* kFactoryFile = "factory.bank";
 constexpr const char* kBankSuffix = ".bank";
 
-std::string trim(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
 // "keyword rest": the keyword and the trimmed rest.
 bool keyword(const std::string& line, const char* word, std::string& rest)
 {
     const std::size_t n = std::strlen(word);
     if (line.compare(0, n, word) != 0 || (line.size() > n && line[n] != ' ' && line[n] != '\t'))
         return false;
-    rest = trim(line.substr(n));
+    rest = trimText(line.substr(n));
     return true;
 }
 
@@ -146,7 +138,7 @@ bool applySetting(const std::string& key, const std::string& value, const SInstr
 bool parsePreset(const std::string& rest, const SInstrumentTable& table, SStorePreset& preset, std::string& reason)
 {
     const std::size_t bar = rest.find('|');
-    preset.name = trim(rest.substr(0, bar));
+    preset.name = trimText(rest.substr(0, bar));
     if (!validName(preset.name))
     {
         reason = "bad preset name";
@@ -273,35 +265,26 @@ bool CStandInStore::addBank(const std::string& text, const SInstrumentTable& tab
     SStoreBank bank;
     std::vector<SStorePreset> presets;
     bool haveBank = false;
-    int lineNumber = 0;
     int inSubBank = 0;
-    std::size_t at = 0;
+    CTextLines lines(text);
     auto fail = [&](const std::string& reason) {
-        error = "line " + std::to_string(lineNumber) + ": " + reason;
+        error = "line " + std::to_string(lines.number()) + ": " + reason;
         return false;
     };
-    while (at <= text.size())
+    for (std::string line; lines.next(line);)
     {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = trim(text.substr(at, end - at));
-        at = end + 1;
-        ++lineNumber;
-        if (line.empty() || line[0] == '#')
-            continue;
         std::string rest;
         if (keyword(line, "bank", rest))
         {
             if (haveBank)
                 return fail("a second bank");
             const std::size_t bar = rest.find('|');
-            bank.name = trim(rest.substr(0, bar));
+            bank.name = trimText(rest.substr(0, bar));
             if (!validName(bank.name))
                 return fail("bad bank name");
             if (bar != std::string::npos)
             {
-                if (trim(rest.substr(bar + 1)) != "factory")
+                if (trimText(rest.substr(bar + 1)) != "factory")
                     return fail("unknown bank flag");
                 bank.factory = true;
             }

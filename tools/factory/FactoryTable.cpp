@@ -1,6 +1,7 @@
 #include "tools/factory/FactoryTable.h"
 
 #include "Lumvane/presets/PresetVocabulary.h"
+#include "platform/engines/TextLines.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,14 +14,7 @@ namespace voc = lumvane::vocabulary;
 
 namespace {
 
-std::string trim(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
+using standin::trimText;
 
 std::vector<std::string> split(const std::string& text, char separator)
 {
@@ -29,7 +23,7 @@ std::vector<std::string> split(const std::string& text, char separator)
     for (;;)
     {
         const std::size_t end = text.find(separator, at);
-        parts.push_back(trim(text.substr(at, end == std::string::npos ? std::string::npos : end - at)));
+        parts.push_back(trimText(text.substr(at, end == std::string::npos ? std::string::npos : end - at)));
         if (end == std::string::npos)
             return parts;
         at = end + 1;
@@ -178,22 +172,14 @@ bool parseTable(const std::string& text, STable& table, std::string& error)
     };
     std::vector<SRow> rows;
 
-    int lineNumber = 0;
-    std::size_t at = 0;
     auto fail = [&](int line, const std::string& reason) {
         error = "line " + std::to_string(line) + ": " + reason;
         return false;
     };
-    while (at < text.size())
+    standin::CTextLines lines(text);
+    for (std::string line; lines.next(line);)
     {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = trim(text.substr(at, end - at));
-        at = end + 1;
-        ++lineNumber;
-        if (line.empty() || line[0] == '#')
-            continue;
+        const int lineNumber = lines.number();
         if (line.compare(0, 7, "recipe ") == 0)
         {
             const std::size_t colon = line.find(':');
